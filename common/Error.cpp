@@ -1,0 +1,31 @@
+#include "common/Error.h"
+
+namespace tw {
+
+void RaiseInvalidArgument() {
+  throw Error(kErrInvalidArgument, "Chiamata di routine o argomento non validi.");
+}
+
+void RaiseOverflow() { throw Error(kErrOverflow, "Overflow."); }
+
+void RaiseDivisionByZero() { throw Error(kErrDivisionByZero, "Divisione per zero."); }
+
+void RaiseFileError(int number, const std::string& path) {
+  const std::string name = path.empty() ? std::string("(nessun nome)") : path;
+  switch (number) {
+    case kErrFileNotFound:
+      throw Error(number, "Impossibile trovare il file " + name + ".");
+    case kErrPathNotFound:
+      throw Error(number, "Impossibile trovare il percorso del file " + name + ".");
+    case kErrPermissionDenied:
+      throw Error(number, "Accesso negato al file " + name + ".");
+    case kErrDiskFull:
+      throw Error(number, "Disco pieno durante la scrittura del file " + name + ".");
+    case kErrBadFileNameOrNumber:
+      throw Error(number, "Nome di file non valido: " + name + ".");
+    default:
+      throw Error(number, "Impossibile aprire il file " + name + ".");
+  }
+}
+
+}  // namespace tw

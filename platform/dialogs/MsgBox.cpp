@@ -1,0 +1,51 @@
+#include "platform/dialogs/MsgBox.h"
+
+#include <cstdio>
+
+namespace tw {
+
+namespace {
+MsgBoxHandler& Handler() {
+  static MsgBoxHandler handler;
+  return handler;
+}
+}  // namespace
+
+int MsgBox(const std::string& text, int style, const std::string& title) {
+  MsgBoxRequest request{text, style, title.empty() ? std::string(kAppTitle) : title};
+  // Copy first: a handler may install another one while it runs.
+  MsgBoxHandler handler = Handler();
+  if (handler) {
+    return handler(request);
+  }
+  std::fprintf(stderr, "%s: %s\n", request.Title.c_str(), request.Text.c_str());
+  return kVbOk;
+}
+
+MsgBoxHandler SetMsgBoxHandler(MsgBoxHandler handler) {
+  MsgBoxHandler previous = std::move(Handler());
+  Handler() = std::move(handler);
+  return previous;
+}
+
+MsgBoxRecorder::MsgBoxRecorder() {
+  previous_ = SetMsgBoxHandler([this](const MsgBoxRequest& request) {
+    shown_.push_back(request);
+    if (OnShow) {
+      OnShow(request);
+    }
+    return kVbOk;
+  });
+}
+
+MsgBoxRecorder::~MsgBoxRecorder() { SetMsgBoxHandler(std::move(previous_)); }
+
+std::vector<std::string> MsgBoxRecorder::Texts() const {
+  std::vector<std::string> texts;
+  for (const MsgBoxRequest& r : shown_) {
+    texts.push_back(r.Text);
+  }
+  return texts;
+}
+
+}  // namespace tw
