@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The operations the music engine needs from a music platform, and nothing
+// more. The engine runs over any implementation of this list: the real one in
+// platform/music/ (our sequencer, FluidSynth and ALSA ports) and recording
+// fakes in the tests.
+//
+// Threading: every function here is called on the GUI thread only. An
+// implementation that plays on another thread keeps that thread behind these
+// calls; notifications reach the receiver on the GUI thread (see CreateEvent).
+//
+// Failures: every operation reports a failure by throwing tw::Error, whose
+// description is shown to the user as it stands.
+//
+// Objects are shared: the engine may keep a segment after the loader that
+// made it is gone, and a segment state after its performance was replaced.
+
+namespace tw {
+
+// Music time: ticks, 768 to a quarter note.
+inline constexpr std::int32_t kTicksPerQuarter = 768;
+
+// The type of notification the engine registers for: the segment's own.
+inline constexpr std::int32_t kNotifySegment = 5;
+
+// The options of a segment notification.
+inline constexpr std::int32_t kSegmentStarted = 0;
+inline constexpr std::int32_t kSegmentEnded = 1;
+inline constexpr std::int32_t kSegmentAlmostEnded = 2;
+inline constexpr std::int32_t kSegmentLooped = 3;
+inline constexpr std::int32_t kSegmentAborted = 4;
+
+// One notification taken from a performance's queue.
+struct DMUS_NOTIFICATION_PMSG {
+  std::int32_t NotificationType = 0;    // kNotifySegment for every notification we queue
+  std::int32_t NotificationOption = 0;  // one of the options above
+  std::int32_t MusicTime = 0;           // the performance's music time when it was queued
+};
+
+// A point of a song's tempo map: from Time on (music time) the tempo is Bpm.
+struct TempoPoint {
+  std::int32_t Time = 0;
+  double Bpm = 120.0;
+};
+
+// The receiver of notifications: the player window.
+class DirectXEvent {
+public:
+  virtual ~DirectXEvent() = default;
+  // Called on the GUI thread, once for every notification queued.
+  virtual void DXCallback(std::int32_t eventid) = 0;
+};
+
+class DirectMusicSegment {
+public:
+  virtual ~DirectMusicSegment() = default;
+  // The segment came from a standard MIDI file.
+  virtual void SetStandardMidiFile() = 0;
+  // Lets the song's instruments load into the port when it plays.
+  virtual void SetAutoDownloadEnable(bool enable) = 0;
+  // The next PlaySegment of this segment starts at that point of the song.
+  virtual void SetStartPoint(std::int32_t musicTime) = 0;
+  // The song's length in music time.
+  virtual std::int32_t GetLength() = 0;
+  // The song's tempo changes in music time, sorted, the first at time 0.
+  // A song that sets no tempo has one point: 120 bpm at 0.
+  virtual std::vector<TempoPoint> GetTempoMap() = 0;
+};
+
+class DirectMusicSegmentState {
+public:
+  virtual ~DirectMusicSegmentState() = default;
+  // The performance's music time at which this instance started to play.
+  virtual std::int32_t GetStartTime() = 0;
+};
+
+class DirectMusicLoader {
+public:
+  virtual ~DirectMusicLoader() = default;
+  // Reads the file afresh from disk into a new segment; throws when the file
+  // cannot be read or holds no music.
+  virtual std::shared_ptr<DirectMusicSegment> LoadSegment(const std::string& fileName) = 0;
+};
+
+class DirectMusicPerformance {
+public:
+  virtual ~DirectMusicPerformance() = default;
+  // Readies the performance for this window; the platform supplies its own sound output.
+  virtual void Init(std::uintptr_t windowHandle) = 0;
+  virtual std::int32_t GetPortCount() = 0;
+  // index runs from 1 to GetPortCount().
+  virtual std::string GetPortName(std::int32_t index) = 0;
+  // All output goes to that port (1-based, or -1 for the default port).
+  virtual void SetPort(std::int32_t index, std::int32_t channelGroups) = 0;
+  virtual void AddNotificationType(std::int32_t type) = 0;
+  // The channel is signalled once for every notification queued.
+  virtual void SetNotificationHandle(std::int32_t channelId) = 0;
+  // Fills the record with the oldest queued notification, which leaves the
+  // queue; leaves it alone and returns false when nothing is queued.
+  virtual bool GetNotificationPMSG(DMUS_NOTIFICATION_PMSG& record) = 0;
+  virtual void SetMasterAutoDownload(bool enable) = 0;
+  // Starts the segment at once from its start point, replacing (and stopping)
+  // whatever this performance plays; it then plays by itself to its end,
+  // where kSegmentEnded is queued.
+  virtual std::shared_ptr<DirectMusicSegmentState> PlaySegment(const std::shared_ptr<DirectMusicSegment>& segment,
+                                                               std::int32_t flags, std::int32_t startTime) = 0;
+  // Stops that instance at once; a stopped instance never queues kSegmentEnded.
+  virtual void Stop(const std::shared_ptr<DirectMusicSegment>& segment,
+                    const std::shared_ptr<DirectMusicSegmentState>& state, std::int32_t time,
+                    std::int32_t flags) = 0;
+  // The current music time, advancing at the tempo of the music playing.
+  virtual std::int32_t GetMusicTime() = 0;
+  // The tempo at that time of the song just started; until receives the time
+  // up to which it holds.
+  virtual double GetTempo(std::int32_t time, std::int32_t& until) = 0;
+  // The overall level in hundredths of a decibel.
+  virtual void SetMasterVolume(std::int32_t level) = 0;
+};
+
+// The platform's root object.
+class DirectX7 {
+public:
+  virtual ~DirectX7() = default;
+  virtual std::shared_ptr<DirectMusicLoader> DirectMusicLoaderCreate() = 0;
+  virtual std::shared_ptr<DirectMusicPerformance> DirectMusicPerformanceCreate() = 0;
+  // From now on each signal of the returned channel calls
+  // receiver->DXCallback(channel id) on the GUI thread, through a queued call.
+  virtual std::int32_t CreateEvent(DirectXEvent* receiver) = 0;
+};
+
+}  // namespace tw
