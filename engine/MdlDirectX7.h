@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/MusicPlatform.h"
+
+namespace tw {
+
+class EngineWindow;
+
+// The music engine: one performance, the song last loaded, pause by
+// stop-and-restart, seek, volume, duration and position, the port list and the
+// end-of-song notifications. There is one engine and no engine object: these
+// are module-level operations over module-level state that lives for the run.
+//
+// Threading: every function here is called on the GUI thread only. The
+// platform's notifications reach the window's DXCallback on that thread too;
+// the window then calls ReadNotification.
+//
+// Failures: StopSong traps its own errors and shows them. Every other
+// operation lets a platform failure (tw::Error) reach its caller and stops
+// at once. An operation that needs a performance or a song that does not exist
+// yet raises tw::kErrObjectNotSet.
+//
+// Music time: ticks, 768 to a quarter note, 32-bit signed. Seconds follow the
+// song's tempo map; a song with one tempo uses ticks / 768 * 60 / Tempo.
+namespace MdlDirectX7 {
+
+// --- Links, installed once at start-up (and by tests) -----------------------
+
+// Makes the platform's root object. Called the first time an operation needs
+// it; the object is then kept until ResetForTests.
+using DirectXFactory = std::function<std::shared_ptr<DirectX7>()>;
+void SetDirectXFactory(DirectXFactory factory);
+
+// The window: its handle, the receiver of notifications and Timer1. With no
+// window set the handle is 0, no receiver is registered and Timer1 is left
+// alone, so GUI-free tools can run the engine.
+void SetEngineWindow(EngineWindow* window);
+
+// --- Operations --------------------------------------------------------------
+
+// Builds a new performance (replacing the old one), picks the port named
+// "MICROSOFT SYNTHESIZER" in any letter case (or warns and uses the default
+// port -1) and registers the segment notifications on a new channel.
+void InitPerformance();
+
+// Fills ports with the platform's port names, 1-based: ports[0] is an unused
+// empty string and ports[i] names port i, so ports.size() - 1 is the count.
+// A platform with no output port raises an error (kErrPlatform) that says so.
+void GetPortNames(std::vector<std::string>& ports);
+
+// Sends the current performance's output to port (1-based). The choice lasts
+// until the next InitPerformance, made by every StopSong.
+void SelectPort(std::int16_t port);
+
+// Takes the oldest queued notification into record; leaves record alone when
+// nothing is queued.
+void ReadNotification(DMUS_NOTIFICATION_PMSG& record);
+
+// Loads a music file (a full path), measures its tempo and duration by
+// starting and stopping it at once. A failed load keeps the previous song.
+void LoadSong(const std::string& fileName);
+
+// Starts the song from StartOffset (0 becomes 1 first).
+void PlaySong();
+
+// Stops the song and builds a new performance. Errors are shown in an
+// information box and end it.
+void StopSong();
+
+// true pauses (stop, remembering the point reached), false resumes.
+void PauseSong(bool pause);
+
+// Sets the start point to percent (0 to 100) of the song's duration; with
+// restart 1 the playing song starts again from there. Before any song was
+// loaded it does nothing.
+void SeekSong(std::int16_t restart, std::int32_t percent);
+
+// level 0 to 100 (up to 255 accepted): level * 35 - 2500 hundredths of a dB.
+void SetVolume(std::uint8_t level);
+
+// Whole seconds, ties to even.
+std::int32_t GetDuration();
+std::int32_t GetPosition();
+
+// --- Read access to the state, for the window and tests ----------------------
+
+std::int32_t StartOffset();
+double Tempo();          // beats per minute, measured at load
+double Duration();       // seconds, computed at load
+std::int32_t PortIndex();
+bool HasSegment();       // a song has been loaded
+
+// Forgets every piece of state, the factory and the window link, as at start.
+void ResetForTests();
+
+}  // namespace MdlDirectX7
+}  // namespace tw
