@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/MusicPlatform.h"
+
+namespace tw {
+
+// The real music platform: our sequencer over standard MIDI files, the
+// built-in FluidSynth synthesizer (port 1, "Microsoft Synthesizer") and the
+// writable ALSA sequencer ports (ports 2 and up).
+//
+// Every root shares the one synthesizer of the process, whose SoundFont starts
+// loading on a background thread the first time this is called; a song
+// started before it is ready waits for it. Call on the GUI thread; the
+// notifications of CreateEvent need that thread's Qt event loop.
+std::shared_ptr<DirectX7> CreateDirectX7();
+
+}  // namespace tw
