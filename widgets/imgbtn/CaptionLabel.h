@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QLabel>
+#include <string>
+
+#include "common/Twips.h"
+
+namespace tw {
+
+// The image button's caption (Label1): centred text on a transparent
+// background that wraps at the width it is given and takes the height of the
+// wrapped text. Place and size are twips; the pixel geometry follows.
+class CaptionLabel : public QLabel {
+  Q_OBJECT
+
+public:
+  explicit CaptionLabel(QWidget* parent = nullptr);
+
+  const std::string& Caption() const noexcept { return caption_; }
+  void SetCaption(const std::string& caption);
+  void SetCaptionFont(const QFont& font);
+
+  float Left() const noexcept { return rect_.Left; }
+  float Top() const noexcept { return rect_.Top; }
+  float Width() const noexcept { return rect_.Width; }
+  float Height() const noexcept { return rect_.Height; }
+  void Move(float left, float top);
+  // The height follows the text wrapped at the new width.
+  void SetWidth(float width);
+
+protected:
+  void changeEvent(QEvent* event) override;
+
+private:
+  void FitHeight();
+  void Place();
+
+  std::string caption_;
+  TwipsRect rect_;
+};
+
+}  // namespace tw
