@@ -171,6 +171,9 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
   if (declaredTracks == 0 && anyTrack) {
     ++warnings;
   }
+  if (format == 0 && tracksRead > 1) {
+    ++warnings;  // format 0 holds one track; the others still play along with it
+  }
 
   if (!anyEvent) {
     if (firstDamage != nullptr) {

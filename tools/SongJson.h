@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/music/Song.h"
+
+namespace tw {
+
+// A JSON string literal for bytes taken as UTF-8: quotes, backslashes and
+// control characters escaped, bytes that are not UTF-8 shown as U+FFFD.
+std::string JsonString(std::string_view text);
+
+// A JSON number for a double: the shortest text that reads back the same,
+// with ".0" on whole numbers so that it stays a real.
+std::string JsonReal(double value);
+
+// One line of tunewheel-info for a song read from file: format, tracks,
+// division, events, first_bpm, tempo_changes, length_ticks, duration_s (by
+// the tempo map) and warnings.
+std::string SongInfoJson(std::string_view file, const Song& song);
+
+// The line for a file that could not be read.
+std::string SongErrorJson(std::string_view file, std::string_view error);
+
+}  // namespace tw
