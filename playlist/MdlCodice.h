@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "playlist/PathFunctions.h"
+
+namespace tw {
+
+class PlaylistWindow;
+
+inline constexpr int kErrSubscriptOutOfRange = 9;
+
+// One entry of the play list.
+struct PlaylistEntry {
+  std::string Name;       // FileNameOf(Path): the text of the entry's row in LstFiles
+  std::string Path;       // as added: absolute, or relative to PlaylistFolder
+  std::string Extension;  // ExtensionOf(Path): ".MID"
+};
+
+// The play list: module-level state shared by the window and the play list
+// operations, living for the whole run. GUI thread only.
+//
+// Entry i (1-based) is row i - 1 of LstFiles, and EntryCount equals the
+// number of rows: every operation that changes the list changes both.
+namespace MdlCodice {
+
+// Entries[i - 1] holds entry i. After the list was emptied the vector may
+// hold more elements than EntryCount; those are disregarded, and the next
+// AddEntry drops them.
+inline std::vector<PlaylistEntry> Entries;
+inline std::int16_t EntryCount = 0;    // 0 to 32767
+inline std::int16_t CurrentIndex = 0;  // 1-based: the entry playing, or to play next
+// The folder of the last play list file read, ending in "/"; empty until one
+// was read, and kept when another list is opened later.
+inline std::string PlaylistFolder;
+
+// Entry i (1 to EntryCount); raises kErrSubscriptOutOfRange outside that range.
+const PlaylistEntry& Entry(int index);
+
+// The path to load or save for an entry's Path: the Path itself when it is
+// absolute, else PlaylistFolder followed by it.
+std::string FullPathOf(const std::string& path);
+
+// Appends one entry and its row. A path that cannot be added (shorter than two
+// characters, or the 32768th entry) raises its error before anything changes,
+// so the rows and EntryCount stay in step.
+void AddEntry(PlaylistWindow& window, const std::string& path);
+
+// Appends one entry for each name of a multiple selection: the folder, then
+// each name, separated by the character 0. Folder and name are joined with
+// one "/", so a selection in the root folder gives "//name". Entries added
+// before a failure stay.
+void AddSelectedFiles(PlaylistWindow& window, const std::string& selection);
+
+// Empties the list for a new one: EntryCount 0 and no rows; the elements of
+// Entries stay until the next AddEntry.
+void ClearEntries(PlaylistWindow& window);
+
+// Forgets the whole state, as at start. For tests.
+void ResetForTests();
+
+}  // namespace MdlCodice
+}  // namespace tw

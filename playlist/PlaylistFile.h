@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+class CmDlg;
+class PlaylistWindow;
+
+namespace MdlCodice {
+
+// M3U play lists as read: one path a line, bytes as they stand (no header,
+// no byte-order mark handling, no limit on a line's length). A line ends at
+// one CR or one LF byte or at the end; each line is trimmed of spaces (byte 32
+// only, a tab stays); empty lines and lines starting with "#" or "'" are
+// skipped; every other line is added as written, relative paths staying
+// relative to the play list's folder.
+
+// The next line from pos, trimmed; pos moves past the one byte that ended it.
+// At the end of the bytes it gives an empty text.
+std::string ReadPlaylistLine(std::string_view bytes, std::size_t& pos);
+
+// Appends one entry for each path line of the bytes. A line that AddEntry
+// refuses ends the reading by its error; the entries before it stay.
+void AddPlaylistLines(PlaylistWindow& window, std::string_view bytes);
+
+// Sets PlaylistFolder to the file's folder, then appends the file's entries.
+// A name that names no file creates it empty and adds nothing. Failures (an
+// unreadable file, a refused line) reach the caller; the file is closed by then.
+void LoadPlaylistFile(PlaylistWindow& window, const std::string& path);
+
+// The play list as written: one line per entry, its full path, each line
+// ending in CR LF; nothing else.
+std::string PlaylistFileText();
+
+// The Save command: asks for a name with the Save dialog, says that only full
+// paths are saved, and writes the play list there. Every failure is shown in
+// an information box and ends the command.
+void SavePlaylistCommand(CmDlg& dialog);
+
+}  // namespace MdlCodice
+}  // namespace tw

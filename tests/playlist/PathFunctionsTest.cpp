@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/Error.h"
+#include "playlist/PathFunctions.h"
+
+namespace tw::MdlCodice {
+namespace {
+
+struct PathCase {
+  std::string text;
+  std::string folder;
+  std::string fileName;
+  std::string extension;
+};
+
+class PathFunctions : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathFunctions, SplitWithTheBackwardScan) {
+  const PathCase& c = GetParam();
+  EXPECT_EQ(FolderOf(c.text), c.folder);
+  EXPECT_EQ(FileNameOf(c.text), c.fileName);
+  EXPECT_EQ(ExtensionOf(c.text), c.extension);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PathFunctions,
+    ::testing::Values(PathCase{"/Music/song.mid", "/Music/", "song.mid", ".MID"},
+                      PathCase{"/Music/Song.Mid", "/Music/", "Song.Mid", ".MID"},
+                      // The scan stops at the first character, so a file in the
+                      // root keeps its "/" in its name.
+                      PathCase{"/song.mid", "/", "/song.mid", ".MID"},
+                      // A separator that ends the text is never examined.
+                      PathCase{"/a/Music/", "/a/", "Music/", "/A/MUSIC/"},
+                      PathCase{"/dir.x/file", "/dir.x/", "file", ".X/FILE"},
+                      PathCase{"/docs/README", "/docs/", "README", "/DOCS/README"},
+                      PathCase{"song.mid", "s", "song.mid", ".MID"},
+                      PathCase{"file.", "f", "file.", "FILE."},
+                      PathCase{"/abc", "/", "/abc", "/ABC"},
+                      PathCase{"ab", "a", "ab", "AB"},
+                      // A selection in the root joins with a second "/".
+                      PathCase{"//a.mid", "//", "a.mid", ".MID"},
+                      // Only ASCII letters change case; other bytes stay.
+                      PathCase{"/M\xc3\xbc/\xc3\xa9.mid", "/M\xc3\xbc/", "\xc3\xa9.mid", ".MID"},
+                      PathCase{"/x/\xc3\xa9", "/x/", "\xc3\xa9", "/X/\xc3\xa9"}));
+
+TEST(PathFunctionsDomain, ShortAndOverlongTextsFail) {
+  struct Case {
+    std::string text;
+    int error;
+  };
+  const Case cases[] = {{"", kErrInvalidArgument}, {"a", kErrInvalidArgument}, {std::string(32768, 'a'), kErrOverflow}};
+  for (const Case& c : cases) {
+    for (auto* function : {&FolderOf, &FileNameOf, &ExtensionOf}) {
+      try {
+        function(c.text);
+        ADD_FAILURE() << "no error for a text of " << c.text.size() << " bytes";
+      } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), c.error) << "text of " << c.text.size() << " bytes";
+      }
+    }
+  }
+  EXPECT_EQ(FileNameOf("/" + std::string(32766, 'a')), "/" + std::string(32766, 'a'));
+}
+
+}  // namespace
+}  // namespace tw::MdlCodice

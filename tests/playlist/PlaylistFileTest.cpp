@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/Error.h"
+#include "platform/dialogs/CmDlg.h"
+#include "platform/dialogs/MsgBox.h"
+#include "playlist/Fakes.h"
+#include "playlist/MdlCodice.h"
+#include "playlist/PlaylistFile.h"
+
+namespace tw::MdlCodice {
+namespace {
+
+using test::CallLog;
+using test::FakePlaylistWindow;
+
+constexpr const char* kNote = "Temporaneamente sono salvati solo i percorsi assoluti.";
+
+class PlaylistFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetForTests();
+    ASSERT_TRUE(dir_.isValid());
+    folder_ = dir_.path().toStdString() + "/";
+  }
+  void TearDown() override { ResetForTests(); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = folder_ + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  static std::vector<std::string> Paths() {
+    std::vector<std::string> paths;
+    for (int i = 1; i <= EntryCount; ++i) {
+      paths.push_back(Entry(i).Path);
+    }
+    return paths;
+  }
+
+  QTemporaryDir dir_;
+  std::string folder_;
+  CallLog log_;
+  FakePlaylistWindow window_{log_};
+};
+
+TEST_F(PlaylistFiles, LineEndsGiveTheSameEntries) {
+  const std::vector<std::string> expected{"/m/a.mid", "sub/b.mid", "c.rmi"};
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    ResetForTests();
+    window_.rows.clear();
+    const std::string e = end;
+    // The last line needs no line end.
+    LoadPlaylistFile(window_, Write("list.m3u", "/m/a.mid" + e + "sub/b.mid" + e + "c.rmi"));
+    EXPECT_EQ(Paths(), expected);
+    EXPECT_EQ(window_.rows, (std::vector<std::string>{"a.mid", "b.mid", "c.rmi"}));
+    EXPECT_EQ(PlaylistFolder, folder_);
+  }
+}
+
+TEST_F(PlaylistFiles, LinesAreTrimmedOfSpacesAndCommentsSkipped) {
+  const std::string bytes =
+      "#EXTM3U\n"
+      "#EXTINF:123,Someone - Something\n"
+      "   /m/spaced.mid   \n"
+      "      \n"
+      "'a remark\n"
+      "   # an indented directive\n"
+      "\t/m/tabbed.mid\n"
+      "#anything else\n"
+      "/m/last.mid \t\n";
+  LoadPlaylistFile(window_, Write("list.m3u", bytes));
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"/m/spaced.mid", "\t/m/tabbed.mid", "/m/last.mid \t"}));
+}
+
+TEST_F(PlaylistFiles, AByteOrderMarkStaysInTheFirstLine) {
+  LoadPlaylistFile(window_, Write("bom.m3u", "\xEF\xBB\xBF#EXTM3U\r\n/m/a.mid\r\n"));
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"\xEF\xBB\xBF#EXTM3U", "/m/a.mid"}));
+}
+
+TEST_F(PlaylistFiles, ReadPlaylistLineConsumesOneEndByte) {
+  const std::string bytes = "  a  \r\nb";
+  std::size_t pos = 0;
+  EXPECT_EQ(ReadPlaylistLine(bytes, pos), "a");
+  EXPECT_EQ(pos, 6u);
+  EXPECT_EQ(ReadPlaylistLine(bytes, pos), "");
+  EXPECT_EQ(ReadPlaylistLine(bytes, pos), "b");
+  EXPECT_EQ(pos, bytes.size());
+  EXPECT_EQ(ReadPlaylistLine(bytes, pos), "");
+  EXPECT_EQ(pos, bytes.size());
+}
+
+TEST_F(PlaylistFiles, AOneCharacterLineStopsTheLoadAfterTheEntriesBeforeIt) {
+  const std::string bad = Write("bad.m3u", "/m/a.mid\r\n/m/b.mid\r\nx\r\n/m/d.mid\r\n");
+  try {
+    LoadPlaylistFile(window_, bad);
+    ADD_FAILURE() << "the one-character line was accepted";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Number(), kErrInvalidArgument);
+  }
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"/m/a.mid", "/m/b.mid"}));
+  EXPECT_EQ(window_.rows.size(), 2u);
+
+  // The failed load left nothing open that hinders the next one.
+  LoadPlaylistFile(window_, Write("good.m3u", "/m/e.mid\n"));
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"/m/a.mid", "/m/b.mid", "/m/e.mid"}));
+}
+
+TEST_F(PlaylistFiles, AMissingListIsCreatedEmpty) {
+  const std::string path = folder_ + "new.m3u";
+  LoadPlaylistFile(window_, path);
+  EXPECT_EQ(EntryCount, 0);
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
+  EXPECT_EQ(PlaylistFolder, folder_);
+}
+
+TEST_F(PlaylistFiles, UnopenableNamesFailWithTheirReason) {
+  struct Case {
+    std::string path;
+    int error;
+  };
+  const Case cases[] = {
+      {folder_ + "no/such/folder/x.m3u", kErrPathNotFound},
+      // A multiple selection whose last name ends in .m3u: never cut at the 0.
+      {folder_.substr(0, folder_.size() - 1) + std::string("\0a.mid\0b.m3u", 12), kErrBadFileNameOrNumber},
+  };
+  for (const Case& c : cases) {
+    try {
+      LoadPlaylistFile(window_, c.path);
+      ADD_FAILURE() << c.path << " was loaded";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Number(), c.error);
+      EXPECT_FALSE(e.Description().empty());
+    }
+  }
+  EXPECT_EQ(EntryCount, 0);
+}
+
+class SaveCommand : public PlaylistFiles {
+protected:
+  CmDlg dialog_;
+  FileDialogAnswerer answerer_;
+  MsgBoxRecorder boxes_;
+};
+
+TEST_F(SaveCommand, WritesFullPathsWithCrLfAfterTheNote) {
+  LoadPlaylistFile(window_, Write("in.m3u", "/abs/a.mid\nrel/b.mid\n"));
+  AddEntry(window_, "c.mid");
+  dialog_.DialogTitle = "Aggiungi File";
+  const std::string out = folder_ + "out.m3u";
+  answerer_.Answer(out);
+  SavePlaylistCommand(dialog_);
+
+  EXPECT_EQ(Read(out), "/abs/a.mid\r\n" + folder_ + "rel/b.mid\r\n" + folder_ + "c.mid\r\n");
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kNote});
+  EXPECT_EQ(boxes_.Shown().at(0).Style, kVbInformation);
+  EXPECT_EQ(boxes_.Shown().at(0).Title, kAppTitle);
+
+  ASSERT_EQ(answerer_.Shown().size(), 1u);
+  const FileDialogRequest& asked = answerer_.Shown().front();
+  EXPECT_EQ(asked.Kind, FileDialogKind::Save);
+  EXPECT_EQ(asked.Filter, "Lista audio (*.m3u)|*.m3u");
+  EXPECT_EQ(asked.FilterIndex, 1);
+  EXPECT_EQ(asked.FileName, "");
+  EXPECT_EQ(asked.MaxFileSize, 32767);
+  EXPECT_EQ(asked.Flags, 526342);
+  // The title is the one the dialog last had.
+  EXPECT_EQ(asked.DialogTitle, "Aggiungi File");
+}
+
+TEST_F(SaveCommand, ARoundTripKeepsPathsAndOrder) {
+  const std::vector<std::string> paths{"/z/3.mid", "/a/1.mid", "/m/\xc3\xa9 2.mid"};
+  for (const std::string& p : paths) {
+    AddEntry(window_, p);
+  }
+  const std::string out = folder_ + "round";  // no extension is added
+  answerer_.Answer(out);
+  SavePlaylistCommand(dialog_);
+  ClearEntries(window_);
+  LoadPlaylistFile(window_, out);
+  EXPECT_EQ(Paths(), paths);
+}
+
+TEST_F(SaveCommand, AnEmptyListWritesAnEmptyFileOverAnOldOne) {
+  const std::string out = Write("old.m3u", "/old/content.mid\r\n");
+  answerer_.Answer(out);
+  SavePlaylistCommand(dialog_);
+  EXPECT_EQ(Read(out), "");
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kNote});
+}
+
+TEST_F(SaveCommand, FailuresAreShownAfterTheNote) {
+  AddEntry(window_, "/a/1.mid");
+  struct Case {
+    std::string answer;  // empty: the user cancels
+  };
+  for (const Case& c : {Case{""}, Case{folder_ + "missing/x.m3u"}}) {
+    boxes_.Clear();
+    answerer_.Answer(c.answer);
+    SavePlaylistCommand(dialog_);
+    ASSERT_EQ(boxes_.Shown().size(), 2u) << c.answer;
+    EXPECT_EQ(boxes_.Shown()[0].Text, kNote);
+    EXPECT_NE(boxes_.Shown()[1].Text, kNote);
+    EXPECT_NE(boxes_.Shown()[1].Text.find(c.answer.empty() ? "nessun nome" : c.answer), std::string::npos)
+        << boxes_.Shown()[1].Text;
+    EXPECT_EQ(boxes_.Shown()[1].Style, kVbInformation);
+  }
+  EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+}
+
+}  // namespace
+}  // namespace tw::MdlCodice
