@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "common/Error.h"
+#include "common/Numeric.h"
+#include "platform/files/Files.h"
+#include "platform/process/Process.h"
+#include "settings/PlayerSettings.h"
+#include "settings/PlayerSettingsTarget.h"
+#include "settings/SettingText.h"
+#include "TempFolder.h"
+
+namespace tw {
+namespace {
+
+using test::operator""_b;
+using test::ReadRaw;
+using test::TempFolder;
+using test::WriteRaw;
+
+const std::string kVersionRecord = "UIF - Versione = 1.0\0"_b;
+
+// The window as the settings see it: its designed start-up state, and a log of
+// what was set, in order.
+class FakeWindow : public PlayerSettingsTarget {
+public:
+  float top = 1200;
+  float left = 2400;
+  std::int16_t loop = kTrue;
+  float knob = 900;
+  bool refuseTop = false;
+  std::vector<std::string> log;
+
+  float FormTop() const override { return top; }
+  float FormLeft() const override { return left; }
+  std::int16_t LoopValue() const override { return loop; }
+  float VolumeKnobLeft() const override { return knob; }
+  void SetFormTop(float value) override {
+    log.push_back("Top");
+    if (refuseTop) {
+      RaiseOverflow();
+    }
+    top = value;
+  }
+  void SetFormLeft(float value) override {
+    log.push_back("Left");
+    left = value;
+  }
+  void SetLoopValue(std::int16_t value) override {
+    log.push_back("Loop");
+    loop = value;
+  }
+  void SetVolumeKnobLeft(float value) override {
+    log.push_back("Volume");
+    knob = value;
+  }
+};
+
+std::string Records(float top, float left, int loop, float knob) {
+  const std::string sep = LocaleDecimalSeparator();
+  return kVersionRecord + "Form.Top = " + FormatReal(top, sep) + '\0' + "Form.Left = " +
+         FormatReal(left, sep) + '\0' + "LoopMode = " + std::to_string(loop) + '\0' +
+         "Volume = " + FormatReal(knob, sep) + '\0';
+}
+
+class PlayerSettingsTest : public ::testing::Test {
+protected:
+  void TearDown() override {
+    // Every path out of loading and saving closes the file.
+    EXPECT_EQ(FreeFile(), 1);
+  }
+  TempFolder folder_;
+  std::string path_ = folder_.File("Tunewheel.UIF.ini");
+};
+
+TEST_F(PlayerSettingsTest, FirstStartCreatesTheVersionRecordAndSetsNothing) {
+  FakeWindow window;
+  LoadSettingsFrom(path_, window);
+  EXPECT_EQ(ReadRaw(path_), kVersionRecord);
+  EXPECT_TRUE(window.log.empty());
+}
+
+TEST_F(PlayerSettingsTest, SaveThenLoadRestoresTheFourSettings) {
+  FakeWindow moved;
+  moved.top = 4335;
+  moved.left = -1500;  // off the screen: restored as it is
+  moved.loop = kFalse;
+  moved.knob = 1234.5f;
+  SaveSettingsTo(path_, moved);
+  EXPECT_EQ(ReadRaw(path_), Records(4335, -1500, 0, 1234.5f));
+  EXPECT_NE(ReadRaw(path_).find("LoopMode = 0\0"_b), std::string::npos);
+
+  FakeWindow restarted;
+  LoadSettingsFrom(path_, restarted);
+  EXPECT_EQ(restarted.top, 4335);
+  EXPECT_EQ(restarted.left, -1500);
+  EXPECT_EQ(restarted.loop, kFalse);
+  EXPECT_EQ(restarted.knob, 1234.5f);
+  EXPECT_EQ(restarted.log, (std::vector<std::string>{"Top", "Left", "Loop", "Volume"}));
+}
+
+TEST_F(PlayerSettingsTest, LoopPressedIsWrittenAsMinusOne) {
+  FakeWindow window;
+  SaveSettingsTo(path_, window);
+  EXPECT_NE(ReadRaw(path_).find("LoopMode = \x2D\x31\0"_b), std::string::npos);
+}
+
+TEST_F(PlayerSettingsTest, AShorterSaveLeavesNothingOfTheOlderFile) {
+  FakeWindow window;
+  window.top = 12345;
+  window.left = 6789;
+  window.knob = 1000.25f;
+  SaveSettingsTo(path_, window);
+  window.top = 5;
+  window.left = 6;
+  window.knob = 7;
+  SaveSettingsTo(path_, window);
+  EXPECT_EQ(ReadRaw(path_), Records(5, 6, -1, 7));
+}
+
+// Files written by hand or damaged. Each case starts from the designed state
+// (top 1200, left 2400, loop pressed, knob 900).
+TEST_F(PlayerSettingsTest, LoadingFilesOfEveryShape) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    float top;
+    float left;
+    std::int16_t loop;
+    float knob;
+  };
+  const std::vector<Case> cases = {
+      {"no volume record", "Form.Top = 10\0Form.Left = 20\0LoopMode = 0\0"_b, 10, 20, kFalse, 900},
+      {"a repeated key, the last wins", "Volume = 100\0Volume = 200\0"_b, 1200, 2400, kTrue, 200},
+      {"keys differing in letter case", "form.top = 1\0FORM.LEFT = 2\0loopmode = 0\0volume = 3\0"_b,
+       1200, 2400, kTrue, 900},
+      {"other keys and the version", "UIF - Versione = 1.0\0Other = 5\0[Main]\0Volume = 5\0"_b,
+       1200, 2400, kTrue, 5},
+      {"values that do not convert", "Form.Top = abc\0Form.Left = \0LoopMode = maybe\0Volume = 1x\0"_b,
+       1200, 2400, kTrue, 900},
+      {"loop as a number or a word", "LoopMode = 5\0"_b, 1200, 2400, kTrue, 900},
+      {"loop released by a word", "LoopMode = Falso\0"_b, 1200, 2400, kFalse, 900},
+      // A record without a value does not take the previous record's value.
+      {"a key without a value", "Form.Top = 77\0Volume\0Form.Left\0"_b, 77, 2400, kTrue, 900},
+      {"a counted value", "Volume = \x01" "3\0" "450Form.Top = 8\0"_b, 8, 2400, kTrue, 450},
+      {"a value cut short", "Form.Top = 3"_b, 3, 2400, kTrue, 900},
+      {"a huge length", "Volume = \x01" "99999999999\0Form.Top = 4\0"_b, 4, 2400, kTrue, 900},
+  };
+  for (const Case& c : cases) {
+    WriteRaw(path_, c.bytes);
+    FakeWindow window;
+    LoadSettingsFrom(path_, window);
+    EXPECT_EQ(window.top, c.top) << c.what;
+    EXPECT_EQ(window.left, c.left) << c.what;
+    EXPECT_EQ(window.loop, c.loop) << c.what;
+    EXPECT_EQ(window.knob, c.knob) << c.what;
+    // Loading never writes into an existing file.
+    EXPECT_EQ(ReadRaw(path_), c.bytes) << c.what;
+  }
+}
+
+TEST_F(PlayerSettingsTest, ASettingTheWindowRefusesLeavesTheOthers) {
+  WriteRaw(path_, "Form.Top = 1e30\0Form.Left = 5\0Volume = 6\0"_b);
+  FakeWindow window;
+  window.refuseTop = true;
+  LoadSettingsFrom(path_, window);
+  EXPECT_EQ(window.top, 1200);
+  EXPECT_EQ(window.left, 5);
+  EXPECT_EQ(window.knob, 6);
+}
+
+TEST_F(PlayerSettingsTest, AFileThatCannotBeOpenedIsNeitherReadNorWritten) {
+  const std::string nowhere = folder_.File("missing/Tunewheel.UIF.ini");
+  FakeWindow window;
+  LoadSettingsFrom(nowhere, window);
+  SaveSettingsTo(nowhere, window);
+  EXPECT_TRUE(window.log.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("missing")));
+  // A folder where the file should be: it cannot be deleted or opened.
+  std::filesystem::create_directory(path_);
+  LoadSettingsFrom(path_, window);
+  SaveSettingsTo(path_, window);
+  EXPECT_TRUE(window.log.empty());
+  EXPECT_TRUE(std::filesystem::is_directory(path_));
+}
+
+TEST_F(PlayerSettingsTest, TheFileLivesBesideTheExecutable) {
+  SetAppPath(folder_.Path());
+  FakeWindow window;
+  window.knob = 321;
+  SaveSettings(window);
+  EXPECT_EQ(ReadRaw(path_), Records(1200, 2400, -1, 321));
+  FakeWindow restarted;
+  LoadSettings(restarted);
+  EXPECT_EQ(restarted.knob, 321);
+}
+
+TEST_F(PlayerSettingsTest, AnInstalledCopyKeepsItsFileInTheUserConfigurationFolder) {
+  const std::string configHome = folder_.File("config");
+  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedXdg = oldXdg != nullptr ? oldXdg : "";
+  ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+  SetAppPath(folder_.File("not-there"));
+
+  EXPECT_EQ(SettingsFilePath(), configHome + "/tunewheel/Tunewheel.UIF.ini");
+  EXPECT_TRUE(std::filesystem::is_directory(configHome + "/tunewheel"));
+  FakeWindow window;
+  window.top = 99;
+  SaveSettings(window);
+  EXPECT_EQ(ReadRaw(configHome + "/tunewheel/Tunewheel.UIF.ini"), Records(99, 2400, -1, 900));
+  FakeWindow restarted;
+  LoadSettings(restarted);
+  EXPECT_EQ(restarted.top, 99);
+
+  if (oldXdg != nullptr) {
+    ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+TEST_F(PlayerSettingsTest, ChoosingTheFolder) {
+  const std::string app = folder_.Path();
+  const std::string missing = folder_.File("missing");
+  struct Case {
+    std::string appFolder;
+    std::optional<std::string> xdg;
+    std::optional<std::string> home;
+    std::string folder;
+  };
+  const std::vector<Case> cases = {
+      {app, "/cfg", "/home/u", app},
+      {missing, "/cfg", "/home/u", "/cfg/tunewheel"},
+      {missing, "/cfg/", "/home/u", "/cfg/tunewheel"},
+      {missing, std::nullopt, "/home/u", "/home/u/.config/tunewheel"},
+      {missing, "", "/home/u", "/home/u/.config/tunewheel"},
+      {missing, "relative/cfg", "/home/u", "/home/u/.config/tunewheel"},
+      {missing, std::nullopt, std::nullopt, ""},
+      {"", std::nullopt, "/home/u", "/home/u/.config/tunewheel"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseSettingsFolder(c.appFolder, c.xdg, c.home), c.folder)
+        << c.appFolder << " " << c.xdg.value_or("(unset)");
+  }
+}
+
+// Permission bits do not bind the superuser, so this case needs an ordinary user.
+TEST_F(PlayerSettingsTest, AReadOnlyExecutableFolderIsPassedOver) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "permission bits do not bind the superuser";
+  }
+  const std::string readOnly = folder_.File("ro");
+  std::filesystem::create_directory(readOnly);
+  ::chmod(readOnly.c_str(), 0555);
+  EXPECT_EQ(ChooseSettingsFolder(readOnly, "/cfg", std::nullopt), "/cfg/tunewheel");
+  ::chmod(readOnly.c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace tw
