@@ -6,6 +6,8 @@
 
 namespace tw {
 
+class SynthHost;
+
 // The real music platform: our sequencer over standard MIDI files, the
 // built-in FluidSynth synthesizer (port 1, "Microsoft Synthesizer") and the
 // writable ALSA sequencer ports (ports 2 and up).
@@ -15,5 +17,9 @@ namespace tw {
 // started before it is ready waits for it. Call on the GUI thread; the
 // notifications of CreateEvent need that thread's Qt event loop.
 std::shared_ptr<DirectX7> CreateDirectX7();
+
+// The same over a synthesizer of the caller's: offline rendering (a manual
+// sample clock) and tests.
+std::shared_ptr<DirectX7> CreateDirectX7(std::shared_ptr<SynthHost> host);
 
 }  // namespace tw

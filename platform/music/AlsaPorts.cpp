@@ -1,0 +1,147 @@
+#include "platform/music/AlsaPorts.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/Error.h"
+#include "platform/music/LibraryLog.h"
+#include "platform/music/Player.h"
+
+namespace tw {
+
+namespace {
+
+constexpr const char* kSequencerDevice = "/dev/snd/seq";
+constexpr const char* kClientName = "Tunewheel";
+constexpr unsigned kWritable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+// The longest a message may wait in the encoder (SysEx included).
+constexpr long kEncoderBytes = 4096;
+// The thread looks again at least this often.
+constexpr auto kMaxSleep = std::chrono::milliseconds(20);
+
+std::unique_ptr<snd_seq_t, SeqDeleter> OpenSequencer(int mode) {
+  if (::access(kSequencerDevice, F_OK) != 0) {
+    return nullptr;
+  }
+  InstallLibraryLogs();
+  snd_seq_t* seq = nullptr;
+  if (snd_seq_open(&seq, "default", mode, 0) < 0) {
+    return nullptr;
+  }
+  return std::unique_ptr<snd_seq_t, SeqDeleter>(seq);
+}
+
+}  // namespace
+
+std::vector<AlsaPort> ListAlsaOutputPorts() {
+  std::vector<AlsaPort> ports;
+  auto seq = OpenSequencer(SND_SEQ_OPEN_OUTPUT);
+  if (!seq) {
+    return ports;
+  }
+  const int self = snd_seq_client_id(seq.get());
+  snd_seq_client_info_t* client = nullptr;
+  snd_seq_port_info_t* port = nullptr;
+  snd_seq_client_info_alloca(&client);
+  snd_seq_port_info_alloca(&port);
+  snd_seq_client_info_set_client(client, -1);
+  while (snd_seq_query_next_client(seq.get(), client) >= 0) {
+    const int id = snd_seq_client_info_get_client(client);
+    if (id == SND_SEQ_CLIENT_SYSTEM || id == self) {
+      continue;
+    }
+    snd_seq_port_info_set_client(port, id);
+    snd_seq_port_info_set_port(port, -1);
+    while (snd_seq_query_next_port(seq.get(), port) >= 0) {
+      const unsigned caps = snd_seq_port_info_get_capability(port);
+      if ((caps & kWritable) == kWritable && !(caps & SND_SEQ_PORT_CAP_NO_EXPORT)) {
+        ports.push_back(AlsaPort{snd_seq_port_info_get_name(port), id, snd_seq_port_info_get_port(port)});
+      }
+    }
+  }
+  return ports;
+}
+
+AlsaPlayback::AlsaPlayback(const AlsaPort& port, Player& player, std::mutex& mutex)
+    : player_(player), mutex_(mutex), seq_(OpenSequencer(SND_SEQ_OPEN_OUTPUT)) {
+  const auto fail = [&port] {
+    throw Error(kErrPlatform, "Impossibile usare la porta MIDI " + port.Name + ". " + TakeLibraryError());
+  };
+  if (!seq_) {
+    fail();
+  }
+  snd_seq_set_client_name(seq_.get(), kClientName);
+  ownPort_ = snd_seq_create_simple_port(seq_.get(), kClientName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  if (ownPort_ < 0 || snd_seq_connect_to(seq_.get(), ownPort_, port.Client, port.Port) < 0) {
+    fail();
+  }
+  snd_midi_event_t* encoder = nullptr;
+  if (snd_midi_event_new(kEncoderBytes, &encoder) < 0) {
+    fail();
+  }
+  encoder_.reset(encoder);
+}
+
+void AlsaPlayback::Start() { thread_ = std::thread([this] { Run(); }); }
+
+AlsaPlayback::~AlsaPlayback() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+  // No note may hang on the external device once we leave it.
+  std::lock_guard lock(mutex_);
+  Silence(static_cast<std::uint16_t>(sounded_ | player_.TakeSilence()));
+}
+
+std::int64_t AlsaPlayback::Now(double sampleRate) {
+  static const auto epoch = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch).count();
+  return static_cast<std::int64_t>(seconds * sampleRate);
+}
+
+void AlsaPlayback::Run() {
+  std::unique_lock lock(mutex_);
+  while (!quit_) {
+    const double rate = player_.SampleRate();
+    const std::int64_t now = Now(rate);
+    player_.Dispatch(static_cast<double>(now) + 1.0, *this);
+    const double next = player_.NextFrame();
+    auto deadline = std::chrono::steady_clock::now() + kMaxSleep;
+    if (next < static_cast<double>(now) + kMaxSleep.count() * rate / 1000.0) {
+      deadline = std::chrono::steady_clock::now() +
+                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                     std::chrono::duration<double>(std::max(0.0, next - static_cast<double>(now)) / rate));
+    }
+    wake_.wait_until(lock, deadline);
+  }
+}
+
+void AlsaPlayback::Send(std::span<const std::uint8_t> message) {
+  if (message.empty()) {
+    return;
+  }
+  if (message[0] >= 0x80 && message[0] < 0xF0) {
+    sounded_ = static_cast<std::uint16_t>(sounded_ | (1u << (message[0] & 0x0F)));
+  }
+  snd_seq_event_t ev;
+  snd_seq_ev_clear(&ev);
+  snd_midi_event_reset_encode(encoder_.get());
+  if (snd_midi_event_encode(encoder_.get(), message.data(), static_cast<long>(message.size()), &ev) <= 0 ||
+      ev.type == SND_SEQ_EVENT_NONE) {
+    return;
+  }
+  snd_seq_ev_set_source(&ev, ownPort_);
+  snd_seq_ev_set_subs(&ev);
+  snd_seq_ev_set_direct(&ev);
+  snd_seq_event_output_direct(seq_.get(), &ev);
+}
+
+}  // namespace tw

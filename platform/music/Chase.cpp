@@ -1,0 +1,245 @@
+#include "platform/music/Chase.h"
+
+#include <array>
+#include <optional>
+
+namespace tw {
+
+namespace {
+
+constexpr std::uint8_t kNoteOff = 0x80;
+constexpr std::uint8_t kNoteOn = 0x90;
+constexpr std::uint8_t kControl = 0xB0;
+constexpr std::uint8_t kProgram = 0xC0;
+constexpr std::uint8_t kChannelPressure = 0xD0;
+constexpr std::uint8_t kPitchBend = 0xE0;
+
+constexpr std::uint8_t kCcBankMsb = 0;
+constexpr std::uint8_t kCcDataMsb = 6;
+constexpr std::uint8_t kCcVolume = 7;
+constexpr std::uint8_t kCcPan = 10;
+constexpr std::uint8_t kCcBankLsb = 32;
+constexpr std::uint8_t kCcDataLsb = 38;
+constexpr std::uint8_t kCcReverb = 91;
+constexpr std::uint8_t kCcChorus = 93;
+constexpr std::uint8_t kCcDataIncrement = 96;
+constexpr std::uint8_t kCcDataDecrement = 97;
+constexpr std::uint8_t kCcNrpnLsb = 98;
+constexpr std::uint8_t kCcNrpnMsb = 99;
+constexpr std::uint8_t kCcRpnLsb = 100;
+constexpr std::uint8_t kCcRpnMsb = 101;
+constexpr std::uint8_t kCcResetAll = 121;
+constexpr std::uint8_t kFirstModeMessage = 120;  // 120..127 act at once and are never chased
+constexpr std::uint8_t kNullParameter = 127;
+
+SongEvent Message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2 = 0) {
+  SongEvent e;
+  e.Kind = SongEventKind::Channel;
+  e.Status = status;
+  e.Data1 = data1;
+  e.Data2 = data2;
+  return e;
+}
+
+// A parameter written through data entry: registered or not, its number, and
+// the data bytes last written to it.
+struct Parameter {
+  bool Registered = true;
+  std::uint8_t Msb = 0;
+  std::uint8_t Lsb = 0;
+  std::optional<std::uint8_t> DataMsb;
+  std::optional<std::uint8_t> DataLsb;
+};
+
+struct ChannelState {
+  std::array<std::optional<std::uint8_t>, 128> Controllers{};
+  // Bank as it stood when the program was last changed.
+  std::optional<std::uint8_t> Program;
+  std::uint8_t ProgramBankMsb = 0;
+  std::uint8_t ProgramBankLsb = 0;
+  std::optional<std::uint16_t> PitchBend;
+  std::optional<std::uint8_t> Pressure;
+  // The parameter selected now (RPN/NRPN numbers as last written).
+  bool SelectedRegistered = true;
+  std::uint8_t SelectedMsb = kNullParameter;
+  std::uint8_t SelectedLsb = kNullParameter;
+  bool SelectionWritten = false;
+  std::vector<Parameter> Parameters;
+
+  Parameter* Selected() {
+    if (SelectedMsb == kNullParameter && SelectedLsb == kNullParameter) {
+      return nullptr;
+    }
+    for (Parameter& p : Parameters) {
+      if (p.Registered == SelectedRegistered && p.Msb == SelectedMsb && p.Lsb == SelectedLsb) {
+        return &p;
+      }
+    }
+    Parameters.push_back(Parameter{SelectedRegistered, SelectedMsb, SelectedLsb, {}, {}});
+    return &Parameters.back();
+  }
+
+  void Control(std::uint8_t number, std::uint8_t value) {
+    switch (number) {
+      case kCcRpnMsb:
+      case kCcRpnLsb:
+        if (!SelectedRegistered) {
+          SelectedMsb = SelectedLsb = kNullParameter;
+        }
+        SelectedRegistered = true;
+        (number == kCcRpnMsb ? SelectedMsb : SelectedLsb) = value;
+        SelectionWritten = true;
+        return;
+      case kCcNrpnMsb:
+      case kCcNrpnLsb:
+        if (SelectedRegistered) {
+          SelectedMsb = SelectedLsb = kNullParameter;
+        }
+        SelectedRegistered = false;
+        (number == kCcNrpnMsb ? SelectedMsb : SelectedLsb) = value;
+        SelectionWritten = true;
+        return;
+      case kCcDataMsb:
+      case kCcDataLsb:
+        if (Parameter* p = Selected()) {
+          (number == kCcDataMsb ? p->DataMsb : p->DataLsb) = value;
+        }
+        return;
+      case kCcDataIncrement:
+      case kCcDataDecrement:
+        // Relative steps cannot be replayed without the receiver's value; rare in files.
+        return;
+      case kCcResetAll:
+        // Reset All Controllers leaves volume, pan, bank and parameters as they are.
+        for (std::size_t i = 0; i < Controllers.size(); ++i) {
+          if (i != kCcBankMsb && i != kCcBankLsb && i != kCcVolume && i != kCcPan && i != kCcReverb &&
+              i != kCcChorus) {
+            Controllers[i].reset();
+          }
+        }
+        PitchBend.reset();
+        Pressure.reset();
+        return;
+      default:
+        if (number < kFirstModeMessage) {
+          Controllers[number] = value;
+        }
+        return;
+    }
+  }
+};
+
+void ResetToDefaults(std::uint8_t ch, std::vector<SongEvent>& out) {
+  out.push_back(Message(kControl | ch, kCcResetAll, 0));
+  out.push_back(Message(kControl | ch, kCcVolume, 100));
+  out.push_back(Message(kControl | ch, kCcPan, 64));
+  out.push_back(Message(kControl | ch, kCcReverb, 0));
+  out.push_back(Message(kControl | ch, kCcChorus, 0));
+  out.push_back(Message(kControl | ch, kCcBankMsb, 0));
+  out.push_back(Message(kControl | ch, kCcBankLsb, 0));
+  out.push_back(Message(kProgram | ch, 0));
+  // Pitch-bend range back to two semitones, then no parameter selected.
+  out.push_back(Message(kControl | ch, kCcRpnMsb, 0));
+  out.push_back(Message(kControl | ch, kCcRpnLsb, 0));
+  out.push_back(Message(kControl | ch, kCcDataMsb, 2));
+  out.push_back(Message(kControl | ch, kCcDataLsb, 0));
+  out.push_back(Message(kControl | ch, kCcRpnMsb, kNullParameter));
+  out.push_back(Message(kControl | ch, kCcRpnLsb, kNullParameter));
+}
+
+void EmitState(std::uint8_t ch, const ChannelState& s, std::vector<SongEvent>& out) {
+  if (s.Program) {
+    out.push_back(Message(kControl | ch, kCcBankMsb, s.ProgramBankMsb));
+    out.push_back(Message(kControl | ch, kCcBankLsb, s.ProgramBankLsb));
+    out.push_back(Message(kProgram | ch, *s.Program));
+  }
+  for (std::size_t number = 0; number < s.Controllers.size(); ++number) {
+    if (s.Controllers[number]) {
+      out.push_back(Message(kControl | ch, static_cast<std::uint8_t>(number), *s.Controllers[number]));
+    }
+  }
+  for (const Parameter& p : s.Parameters) {
+    if (!p.DataMsb && !p.DataLsb) {
+      continue;
+    }
+    out.push_back(Message(kControl | ch, p.Registered ? kCcRpnMsb : kCcNrpnMsb, p.Msb));
+    out.push_back(Message(kControl | ch, p.Registered ? kCcRpnLsb : kCcNrpnLsb, p.Lsb));
+    if (p.DataMsb) {
+      out.push_back(Message(kControl | ch, kCcDataMsb, *p.DataMsb));
+    }
+    if (p.DataLsb) {
+      out.push_back(Message(kControl | ch, kCcDataLsb, *p.DataLsb));
+    }
+  }
+  if (s.SelectionWritten) {
+    out.push_back(Message(kControl | ch, s.SelectedRegistered ? kCcRpnMsb : kCcNrpnMsb, s.SelectedMsb));
+    out.push_back(Message(kControl | ch, s.SelectedRegistered ? kCcRpnLsb : kCcNrpnLsb, s.SelectedLsb));
+  }
+  if (s.PitchBend) {
+    out.push_back(Message(kPitchBend | ch, static_cast<std::uint8_t>(*s.PitchBend & 0x7F),
+                          static_cast<std::uint8_t>(*s.PitchBend >> 7)));
+  }
+  if (s.Pressure) {
+    out.push_back(Message(kChannelPressure | ch, *s.Pressure));
+  }
+}
+
+}  // namespace
+
+std::uint16_t ChannelsUsed(const Song& song) {
+  std::uint16_t mask = 0;
+  for (const SongEvent& e : song.Events) {
+    if (e.Kind == SongEventKind::Channel && e.Status >= kNoteOff && e.Status < 0xF0) {
+      mask = static_cast<std::uint16_t>(mask | (1u << (e.Status & 0x0F)));
+    }
+  }
+  return mask;
+}
+
+std::vector<SongEvent> BuildChase(const Song& song, std::int32_t startTick) {
+  std::vector<SongEvent> out;
+  const std::uint16_t used = ChannelsUsed(song);
+  for (std::uint8_t ch = 0; ch < 16; ++ch) {
+    if (used & (1u << ch)) {
+      ResetToDefaults(ch, out);
+    }
+  }
+  std::array<ChannelState, 16> channels{};
+  for (const SongEvent& e : song.Events) {
+    if (e.Time >= startTick) {
+      break;
+    }
+    if (e.Kind == SongEventKind::SysEx || e.Kind == SongEventKind::Escape) {
+      out.push_back(e);
+      continue;
+    }
+    if (e.Kind != SongEventKind::Channel || e.Status < kNoteOff || e.Status >= 0xF0) {
+      continue;
+    }
+    ChannelState& s = channels[e.Status & 0x0F];
+    switch (e.Status & 0xF0) {
+      case kControl:
+        s.Control(e.Data1 & 0x7F, e.Data2 & 0x7F);
+        break;
+      case kProgram:
+        s.Program = static_cast<std::uint8_t>(e.Data1 & 0x7F);
+        s.ProgramBankMsb = s.Controllers[kCcBankMsb].value_or(0);
+        s.ProgramBankLsb = s.Controllers[kCcBankLsb].value_or(0);
+        break;
+      case kPitchBend:
+        s.PitchBend = static_cast<std::uint16_t>((e.Data1 & 0x7F) | ((e.Data2 & 0x7F) << 7));
+        break;
+      case kChannelPressure:
+        s.Pressure = static_cast<std::uint8_t>(e.Data1 & 0x7F);
+        break;
+      default:  // notes and key pressure are not chased
+        break;
+    }
+  }
+  for (std::uint8_t ch = 0; ch < 16; ++ch) {
+    EmitState(ch, channels[ch], out);
+  }
+  return out;
+}
+
+}  // namespace tw

@@ -1,0 +1,252 @@
+#include <cmath>
+#include <mutex>
+
+#include "common/Error.h"
+#include "platform/music/AlsaPorts.h"
+#include "platform/music/Chase.h"
+#include "platform/music/DirectMusic.h"
+#include "platform/music/Notifier.h"
+#include "platform/music/SynthHost.h"
+
+namespace tw {
+
+namespace {
+
+constexpr std::int32_t kDefaultPort = -1;
+
+[[noreturn]] void RaiseObjectNotSet() { throw Error(kErrObjectNotSet, "Variabile oggetto non impostata."); }
+
+}  // namespace
+
+MusicPerformance::MusicPerformance(std::shared_ptr<SynthHost> host, std::shared_ptr<ChannelRegistry> channels)
+    : host_(std::move(host)), channels_(std::move(channels)), player_(host_->SampleRate()) {
+  // Nothing here waits for the SoundFont or asks ALSA: the engine makes a new
+  // performance at every stop.
+  host_->Attach(&player_);
+}
+
+MusicPerformance::~MusicPerformance() {
+  std::shared_ptr<NotifyChannel> channel;
+  std::uint16_t silence = 0;
+  {
+    std::lock_guard lock(host_->Mutex());
+    // A performance that is gone signals nobody.
+    channel = player_.SwapChannel(nullptr);
+    player_.StopAll(ClockNow());
+    silence = player_.TakeSilence();
+  }
+  if (alsa_) {
+    {
+      std::lock_guard lock(host_->Mutex());
+      player_.AddSilence(silence);
+    }
+    alsa_.reset();
+  } else {
+    host_->Detach(&player_, silence);
+  }
+  host_->Detach(&player_, 0);
+}
+
+void MusicPerformance::Init(std::uintptr_t) { ListPorts(); }
+
+void MusicPerformance::ListPorts() {
+  portNames_.assign(1, kSynthesizerPortName);
+  alsaClients_.clear();
+  alsaPorts_.clear();
+  for (const AlsaPort& p : ListAlsaOutputPorts()) {
+    portNames_.push_back(p.Name);
+    alsaClients_.push_back(p.Client);
+    alsaPorts_.push_back(p.Port);
+  }
+  listed_ = true;
+}
+
+std::int32_t MusicPerformance::GetPortCount() {
+  if (!listed_) {
+    ListPorts();
+  }
+  return static_cast<std::int32_t>(portNames_.size());
+}
+
+std::string MusicPerformance::GetPortName(std::int32_t index) {
+  if (index < 1 || index > GetPortCount()) {
+    RaiseInvalidArgument();
+  }
+  return portNames_[static_cast<std::size_t>(index - 1)];
+}
+
+std::int64_t MusicPerformance::ClockNow() const {
+  return alsa_ ? AlsaPlayback::Now(player_.SampleRate()) : host_->Frame();
+}
+
+void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
+  if (index == kDefaultPort) {
+    index = 1;
+  }
+  if (index < 1 || index > GetPortCount()) {
+    RaiseInvalidArgument();
+  }
+  if (index == port_) {
+    return;
+  }
+  // Open the new port first: a port that fails leaves everything as it was.
+  std::unique_ptr<AlsaPlayback> next;
+  if (index > 1) {
+    const auto i = static_cast<std::size_t>(index - 2);
+    next = std::make_unique<AlsaPlayback>(AlsaPort{portNames_[i + 1], alsaClients_[i], alsaPorts_[i]}, player_,
+                                          host_->Mutex());
+  }
+  // Leave the old port: what sounds there is silenced.
+  const std::int64_t oldNow = ClockNow();
+  std::uint16_t sounding = 0;
+  {
+    std::lock_guard lock(host_->Mutex());
+    const auto& current = player_.Current();
+    if (current && current->state == InstanceState::Playing) {
+      sounding = current->data->channels;
+    }
+  }
+  if (alsa_) {
+    {
+      std::lock_guard lock(host_->Mutex());
+      player_.AddSilence(sounding);
+    }
+    alsa_.reset();
+  } else {
+    host_->Detach(&player_, static_cast<std::uint16_t>(sounding | [this] {
+                    std::lock_guard lock(host_->Mutex());
+                    return player_.TakeSilence();
+                  }()));
+  }
+  // The song goes on from where it is, chased on the new port.
+  double tick = -1.0;
+  std::shared_ptr<Instance> current;
+  {
+    std::lock_guard lock(host_->Mutex());
+    tick = player_.SongTickAt(oldNow);
+    current = player_.Current();
+  }
+  std::vector<SongEvent> chase;
+  if (tick >= 0.0 && current) {
+    chase = BuildChase(current->data->song, static_cast<std::int32_t>(std::ceil(tick)));
+  }
+  alsa_ = std::move(next);
+  port_ = index;
+  {
+    std::lock_guard lock(host_->Mutex());
+    player_.Rebase(ClockNow() - oldNow);
+    if (tick >= 0.0 && current && current->state == InstanceState::Playing) {
+      current->chase.swap(chase);
+      current->chaseSent = false;
+    }
+  }
+  if (alsa_) {
+    SendMasterVolumeToPort();
+    alsa_->Start();
+  } else {
+    host_->SetLevel(level_);
+    host_->Attach(&player_);
+  }
+}
+
+void MusicPerformance::AddNotificationType(std::int32_t type) {
+  if (type == kNotifySegment) {
+    std::lock_guard lock(host_->Mutex());
+    player_.EnableNotifications();
+  }
+}
+
+void MusicPerformance::SetNotificationHandle(std::int32_t channelId) {
+  std::shared_ptr<NotifyChannel> channel;
+  if (channelId != 0) {
+    channel = channels_->notifier ? channels_->notifier->Find(channelId) : nullptr;
+    if (!channel) {
+      RaiseInvalidArgument();
+    }
+    channel->MarkAttached();
+  }
+  std::lock_guard lock(host_->Mutex());
+  channel = player_.SwapChannel(std::move(channel));
+  // The previous channel is released here, on the GUI thread, after the lock.
+}
+
+bool MusicPerformance::GetNotificationPMSG(DMUS_NOTIFICATION_PMSG& record) {
+  std::lock_guard lock(host_->Mutex());
+  return player_.TakeNotification(record);
+}
+
+std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
+    const std::shared_ptr<DirectMusicSegment>& segment, std::int32_t, std::int32_t) {
+  // Only our own segments can play; flags and start time ask for the one way
+  // this platform plays: at once, replacing what plays.
+  const auto music = std::dynamic_pointer_cast<MusicSegment>(segment);
+  if (!music) {
+    RaiseObjectNotSet();
+  }
+  if (!alsa_) {
+    host_->WaitReady();
+  }
+  auto instance = std::make_shared<Instance>(music->Data(), music->StartPoint(),
+                                             BuildChase(music->Data()->song, music->StartPoint()));
+  std::shared_ptr<Instance> old;
+  {
+    std::lock_guard lock(host_->Mutex());
+    old = player_.Start(instance, ClockNow());
+  }
+  if (alsa_) {
+    alsa_->Wake();
+  } else {
+    host_->SetLevel(level_);
+  }
+  return std::make_shared<MusicSegmentState>(std::move(instance));
+}
+
+void MusicPerformance::Stop(const std::shared_ptr<DirectMusicSegment>& segment,
+                            const std::shared_ptr<DirectMusicSegmentState>& state, std::int32_t, std::int32_t) {
+  std::lock_guard lock(host_->Mutex());
+  const auto& current = player_.Current();
+  if (auto s = std::dynamic_pointer_cast<MusicSegmentState>(state)) {
+    player_.Stop(s->Get(), ClockNow());
+  } else if (auto m = std::dynamic_pointer_cast<MusicSegment>(segment)) {
+    if (current && current->data == m->Data()) {
+      player_.StopAll(ClockNow());
+    }
+  } else if (!segment && !state) {
+    player_.StopAll(ClockNow());
+  }
+  if (alsa_) {
+    alsa_->Wake();
+  }
+}
+
+std::int32_t MusicPerformance::GetMusicTime() {
+  std::lock_guard lock(host_->Mutex());
+  return player_.MusicTimeAt(ClockNow());
+}
+
+double MusicPerformance::GetTempo(std::int32_t time, std::int32_t& until) {
+  std::lock_guard lock(host_->Mutex());
+  return player_.TempoAt(time, until);
+}
+
+void MusicPerformance::SetMasterVolume(std::int32_t level) {
+  level_ = level;
+  if (alsa_) {
+    SendMasterVolumeToPort();
+  } else {
+    host_->SetLevel(level);
+  }
+}
+
+void MusicPerformance::SendMasterVolumeToPort() {
+  // An external device takes the General MIDI master volume, which cannot go
+  // above its full level: levels above 0 dB play at full level there.
+  const double gain = std::min(1.0, std::pow(10.0, level_ / 2000.0));
+  const auto value = static_cast<int>(std::lround(gain * 16383.0));
+  const std::uint8_t sysex[8] = {0xF0, 0x7F, 0x7F, 0x04, 0x01, static_cast<std::uint8_t>(value & 0x7F),
+                                 static_cast<std::uint8_t>(value >> 7), 0xF7};
+  std::lock_guard lock(host_->Mutex());
+  alsa_->Send(sysex);
+}
+
+}  // namespace tw

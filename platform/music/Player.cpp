@@ -1,0 +1,242 @@
+#include "platform/music/Player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/music/Chase.h"
+#include "platform/music/MidiOut.h"
+#include "platform/music/NotifyChannel.h"
+
+namespace tw {
+
+namespace {
+
+// The music time runs at 120 bpm while nothing plays.
+constexpr double kIdleTicksPerSecond = 120.0 / 60.0 * kTicksPerQuarter;
+// Option 2 comes this long (song time) before the end; a song started closer
+// to its end than that queues it as it starts, after option 0.
+constexpr double kAlmostEndSeconds = 1.0;
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+std::int32_t ToMusicTime(double ticks) {
+  // Music time is a 32-bit count that wraps like the platform's own.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(ticks))));
+}
+
+void SendEvent(const Song& song, const SongEvent& e, MidiOut& out) {
+  switch (e.Kind) {
+    case SongEventKind::Channel: {
+      const std::uint8_t bytes[3] = {e.Status, e.Data1, e.Data2};
+      const std::uint8_t kind = e.Status & 0xF0;
+      out.Send(std::span<const std::uint8_t>(bytes, kind == 0xC0 || kind == 0xD0 ? 2 : 3));
+      return;
+    }
+    case SongEventKind::SysEx:
+    case SongEventKind::Escape:
+      out.Send(song.PayloadOf(e));
+      return;
+    case SongEventKind::Text:
+      return;
+  }
+}
+
+}  // namespace
+
+SongData::SongData(Song s) : song(std::move(s)), tempo(song.TempoPoints), channels(ChannelsUsed(song)) {}
+
+Instance::Instance(std::shared_ptr<const SongData> songData, std::int32_t start, std::vector<SongEvent> chaseEvents)
+    : data(std::move(songData)),
+      startTick(start),
+      startSeconds(data->tempo.TicksToSeconds(start)),
+      endSeconds(std::max(startSeconds, data->tempo.TicksToSeconds(data->song.Length))),
+      chase(std::move(chaseEvents)) {
+  const auto& events = data->song.Events;
+  cursor = static_cast<std::size_t>(
+      std::lower_bound(events.begin(), events.end(), start,
+                       [](const SongEvent& e, std::int32_t t) { return e.Time < t; }) -
+      events.begin());
+}
+
+std::shared_ptr<Instance> Player::Start(std::shared_ptr<Instance> instance, std::int64_t now) {
+  StopAll(now);
+  anchorMusicTime_ = MusicTimeExact(now);
+  anchorFrame_ = now;
+  instance->startFrame = now;
+  instance->startMusicTime = ToMusicTime(anchorMusicTime_);
+  std::shared_ptr<Instance> old = std::move(current_);
+  current_ = std::move(instance);
+  followsInstance_ = true;
+  Queue(kSegmentStarted, current_->startMusicTime);
+  return old;
+}
+
+void Player::Stop(const Instance* instance, std::int64_t now) {
+  if (instance == nullptr || instance != current_.get() || current_->state != InstanceState::Playing) {
+    return;
+  }
+  anchorMusicTime_ = MusicTimeExact(now);
+  anchorFrame_ = now;
+  followsInstance_ = false;
+  current_->state = InstanceState::Stopped;
+  silence_ |= current_->data->channels;
+  Queue(kSegmentAborted, ToMusicTime(anchorMusicTime_));
+}
+
+double Player::FrameOfSeconds(const Instance& inst, double songSeconds) const {
+  return static_cast<double>(inst.startFrame) + (songSeconds - inst.startSeconds) * sampleRate_;
+}
+
+void Player::Dispatch(double limit, MidiOut& out) {
+  if (silence_ != 0) {
+    out.Silence(silence_);
+    silence_ = 0;
+  }
+  if (!current_ || current_->state != InstanceState::Playing) {
+    return;
+  }
+  Instance& inst = *current_;
+  const Song& song = inst.data->song;
+  const TempoMap& tempo = inst.data->tempo;
+  if (!inst.chaseSent) {
+    for (const SongEvent& e : inst.chase) {
+      SendEvent(song, e, out);
+    }
+    inst.chaseSent = true;
+  }
+  while (inst.cursor < song.Events.size()) {
+    const SongEvent& e = song.Events[inst.cursor];
+    if (FrameOfSeconds(inst, tempo.TicksToSeconds(e.Time)) >= limit) {
+      break;
+    }
+    SendEvent(song, e, out);
+    ++inst.cursor;
+  }
+  if (!inst.almostEndQueued) {
+    const double frame = FrameOfSeconds(inst, std::max(inst.startSeconds, inst.endSeconds - kAlmostEndSeconds));
+    if (frame < limit) {
+      inst.almostEndQueued = true;
+      Queue(kSegmentAlmostEnded, MusicTimeAt(static_cast<std::int64_t>(std::ceil(frame))));
+    }
+  }
+  const double endFrame = FrameOfSeconds(inst, inst.endSeconds);
+  if (inst.cursor == song.Events.size() && endFrame < limit) {
+    inst.state = InstanceState::Ended;
+    // Notes a song leaves sounding (no note-off, a pedal left down) must not
+    // hang once it has ended.
+    out.Silence(inst.data->channels);
+    Queue(kSegmentEnded, MusicTimeAt(static_cast<std::int64_t>(std::ceil(endFrame))));
+  }
+}
+
+double Player::NextFrame() const {
+  if (silence_ != 0) {
+    return -kNever;
+  }
+  if (!current_ || current_->state != InstanceState::Playing) {
+    return kNever;
+  }
+  const Instance& inst = *current_;
+  if (!inst.chaseSent) {
+    return static_cast<double>(inst.startFrame);
+  }
+  double next = FrameOfSeconds(inst, inst.endSeconds);
+  if (!inst.almostEndQueued) {
+    next = std::min(next, FrameOfSeconds(inst, std::max(inst.startSeconds, inst.endSeconds - kAlmostEndSeconds)));
+  }
+  const auto& events = inst.data->song.Events;
+  if (inst.cursor < events.size()) {
+    next = std::min(next, FrameOfSeconds(inst, inst.data->tempo.TicksToSeconds(events[inst.cursor].Time)));
+  }
+  return next;
+}
+
+double Player::MusicTimeExact(std::int64_t frame) const {
+  if (followsInstance_ && current_) {
+    const Instance& inst = *current_;
+    const double songSeconds = inst.startSeconds + static_cast<double>(frame - inst.startFrame) / sampleRate_;
+    if (songSeconds <= inst.endSeconds) {
+      return inst.startMusicTime + (inst.data->tempo.SecondsToTicks(songSeconds) - inst.startTick);
+    }
+    const double endTick = std::max<double>(inst.data->song.Length, inst.startTick);
+    return inst.startMusicTime + (endTick - inst.startTick) + (songSeconds - inst.endSeconds) * kIdleTicksPerSecond;
+  }
+  return anchorMusicTime_ + static_cast<double>(frame - anchorFrame_) / sampleRate_ * kIdleTicksPerSecond;
+}
+
+std::int32_t Player::MusicTimeAt(std::int64_t frame) const { return ToMusicTime(MusicTimeExact(frame)); }
+
+double Player::TempoAt(std::int32_t musicTime, std::int32_t& until) const {
+  until = std::numeric_limits<std::int32_t>::max();
+  if (!followsInstance_ || !current_) {
+    return 120.0;
+  }
+  const Instance& inst = *current_;
+  // A time before the instance started (the engine asks for time 0) means the
+  // tempo the song starts with.
+  const double tick = std::max<double>(inst.startTick, static_cast<double>(inst.startTick) +
+                                                           (static_cast<double>(musicTime) - inst.startMusicTime));
+  const auto& points = inst.data->tempo.Points();
+  auto next = std::upper_bound(points.begin(), points.end(), tick,
+                               [](double t, const TempoPoint& p) { return t < static_cast<double>(p.Time); });
+  if (next != points.end()) {
+    const double at = static_cast<double>(inst.startMusicTime) + (next->Time - inst.startTick);
+    until = at < static_cast<double>(until) ? static_cast<std::int32_t>(at) : until;
+  }
+  return inst.data->tempo.BpmAt(tick);
+}
+
+double Player::SongTickAt(std::int64_t frame) const {
+  if (!current_ || current_->state != InstanceState::Playing) {
+    return -1.0;
+  }
+  const Instance& inst = *current_;
+  return inst.data->tempo.SecondsToTicks(inst.startSeconds +
+                                         static_cast<double>(frame - inst.startFrame) / sampleRate_);
+}
+
+void Player::Rebase(std::int64_t delta) {
+  anchorFrame_ += delta;
+  if (current_) {
+    current_->startFrame += delta;
+  }
+}
+
+std::uint16_t Player::TakeSilence() noexcept {
+  const std::uint16_t s = silence_;
+  silence_ = 0;
+  return s;
+}
+
+std::shared_ptr<NotifyChannel> Player::SwapChannel(std::shared_ptr<NotifyChannel> channel) {
+  channel_.swap(channel);
+  return channel;
+}
+
+void Player::Queue(std::int32_t option, std::int32_t musicTime) {
+  if (!notificationsOn_) {
+    return;
+  }
+  if (queueCount_ == kQueueSize) {
+    // Nobody reads (no event loop): the oldest gives way.
+    queueHead_ = (queueHead_ + 1) % kQueueSize;
+    --queueCount_;
+  }
+  queue_[(queueHead_ + queueCount_) % kQueueSize] = DMUS_NOTIFICATION_PMSG{kNotifySegment, option, musicTime};
+  ++queueCount_;
+  if (channel_) {
+    channel_->Signal();
+  }
+}
+
+bool Player::TakeNotification(DMUS_NOTIFICATION_PMSG& record) {
+  if (queueCount_ == 0) {
+    return false;
+  }
+  record = queue_[queueHead_];
+  queueHead_ = (queueHead_ + 1) % kQueueSize;
+  --queueCount_;
+  return true;
+}
+
+}  // namespace tw

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/MusicPlatform.h"
+#include "platform/music/Song.h"
+#include "platform/music/TempoMap.h"
+
+namespace tw {
+
+class MidiOut;
+class NotifyChannel;
+
+// A song as a segment holds it: read once, then shared read-only by every
+// instance that plays it, on any thread.
+struct SongData {
+  explicit SongData(Song s);
+  Song song;
+  TempoMap tempo;
+  std::uint16_t channels = 0;  // the channels the song uses
+};
+
+enum class InstanceState : std::uint8_t { Playing, Ended, Stopped };
+
+// One playing of a segment from a start point (the segment state). Made and
+// released on the GUI thread; the rendering thread only reads it and moves
+// its cursor, under the player's lock.
+struct Instance {
+  Instance(std::shared_ptr<const SongData> songData, std::int32_t startTick, std::vector<SongEvent> chase);
+
+  const std::shared_ptr<const SongData> data;
+  const std::int32_t startTick;
+  const double startSeconds;  // song time of startTick
+  const double endSeconds;    // song time of the end (never before the start)
+  std::int32_t startMusicTime = 0;
+  std::int64_t startFrame = 0;  // on the clock of the player's output
+  std::vector<SongEvent> chase;  // sent before the first event; replaced on a port change
+  std::size_t cursor = 0;
+  bool chaseSent = false;
+  bool almostEndQueued = false;
+  InstanceState state = InstanceState::Playing;
+};
+
+// The sequencer of one performance: its current instance, its music-time
+// clock, its notification queue and the channels waiting to be silenced.
+//
+// Times are frames (samples at the player's rate) on the clock of the output
+// in use: the synthesizer's sample clock, or a steady_clock count for an ALSA
+// port. Every member function requires the lock that guards the player (the
+// synthesizer host's), whichever thread calls it; none of them allocates or
+// frees, so the audio thread may call them. Instances and channels are
+// released by the GUI thread only.
+class Player {
+public:
+  explicit Player(double sampleRate) : sampleRate_(sampleRate) {}
+
+  double SampleRate() const noexcept { return sampleRate_; }
+
+  // Starts the instance at frame now, replacing (and stopping) the current
+  // one, which is handed back to be released outside the lock.
+  std::shared_ptr<Instance> Start(std::shared_ptr<Instance> instance, std::int64_t now);
+  // Stops that instance at frame now if it is this player's and still plays:
+  // option 4, and its channels are silenced at the next dispatch.
+  void Stop(const Instance* instance, std::int64_t now);
+  // Stops whatever plays.
+  void StopAll(std::int64_t now) { Stop(current_.get(), now); }
+
+  // Sends everything due before frame limit to out: silencing first, then the
+  // chase of a new instance, then its events; queues options 2 and 1 when
+  // their time has come.
+  void Dispatch(double limit, MidiOut& out);
+  // The frame of the next thing Dispatch has to do (a very large value when
+  // nothing waits).
+  double NextFrame() const;
+
+  // The performance's music time at that frame.
+  std::int32_t MusicTimeAt(std::int64_t frame) const;
+  // The tempo of the instance playing at that music time (120 bpm when none
+  // plays); until receives the music time of the next tempo change.
+  double TempoAt(std::int32_t musicTime, std::int32_t& until) const;
+  // The song position (ticks) reached at that frame by the current instance,
+  // or -1 when none plays.
+  double SongTickAt(std::int64_t frame) const;
+
+  // Moves every frame the player holds by delta (a change of output clock).
+  void Rebase(std::int64_t delta);
+  // Channels the previous output still has to silence; cleared.
+  std::uint16_t TakeSilence() noexcept;
+  void AddSilence(std::uint16_t channels) noexcept { silence_ |= channels; }
+
+  const std::shared_ptr<Instance>& Current() const noexcept { return current_; }
+
+  // Sets the channel signalled for each notification queued; the previous one
+  // is handed back to be released outside the lock.
+  std::shared_ptr<NotifyChannel> SwapChannel(std::shared_ptr<NotifyChannel> channel);
+  void EnableNotifications() noexcept { notificationsOn_ = true; }
+  bool TakeNotification(DMUS_NOTIFICATION_PMSG& record);
+
+private:
+  void Queue(std::int32_t option, std::int32_t musicTime);
+  double FrameOfSeconds(const Instance& inst, double songSeconds) const;
+  double MusicTimeExact(std::int64_t frame) const;
+
+  const double sampleRate_;
+  std::shared_ptr<Instance> current_;
+  // The music-time clock: while an instance plays (or after it ended) it
+  // follows the instance's tempo map; otherwise it runs at 120 bpm from the
+  // anchor.
+  bool followsInstance_ = false;
+  std::int64_t anchorFrame_ = 0;
+  double anchorMusicTime_ = 0.0;
+  std::uint16_t silence_ = 0;
+
+  static constexpr std::size_t kQueueSize = 64;
+  std::array<DMUS_NOTIFICATION_PMSG, kQueueSize> queue_{};
+  std::size_t queueHead_ = 0;
+  std::size_t queueCount_ = 0;
+  bool notificationsOn_ = false;
+  std::shared_ptr<NotifyChannel> channel_;
+};
+
+}  // namespace tw

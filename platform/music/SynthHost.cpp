@@ -1,0 +1,332 @@
+#include "platform/music/SynthHost.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/music/LibraryLog.h"
+#include "platform/music/Player.h"
+#include "platform/music/SoundFontPath.h"
+
+namespace tw {
+
+namespace {
+
+// FluidSynth renders in blocks of 64 frames and starts every event at a block
+// boundary; the events of a block are sent just before it.
+constexpr int kBlock = 64;
+// The synthesizer's own gain. With it a busy General MIDI song at the
+// loudest master level the engine uses (+10 dB) peaks below full scale.
+constexpr double kSynthGain = 0.2;
+// The silent clock renders in steps of about this many frames.
+constexpr int kSilentStep = 441;
+constexpr int kSilentMaxChunk = 4096;
+
+class FluidOut final : public MidiOut {
+public:
+  explicit FluidOut(fluid_synth_t* synth) : synth_(synth) {}
+
+  void Send(std::span<const std::uint8_t> m) override {
+    if (m.empty()) {
+      return;
+    }
+    const std::uint8_t status = m[0];
+    if (status == 0xF0) {
+      // FluidSynth takes the bytes between 0xF0 and 0xF7.
+      std::size_t len = m.size() - 1;
+      if (len > 0 && m[m.size() - 1] == 0xF7) {
+        --len;
+      }
+      if (len > 0) {
+        fluid_synth_sysex(synth_, reinterpret_cast<const char*>(m.data() + 1), static_cast<int>(len), nullptr,
+                          nullptr, nullptr, 0);
+      }
+      return;
+    }
+    if (status < 0x80 || status >= 0xF0 || m.size() < 2) {
+      return;
+    }
+    const int ch = status & 0x0F;
+    const int d1 = m[1] & 0x7F;
+    const int d2 = m.size() > 2 ? (m[2] & 0x7F) : 0;
+    switch (status & 0xF0) {
+      case 0x80:
+        fluid_synth_noteoff(synth_, ch, d1);
+        break;
+      case 0x90:
+        if (d2 == 0) {
+          fluid_synth_noteoff(synth_, ch, d1);
+        } else {
+          fluid_synth_noteon(synth_, ch, d1, d2);
+        }
+        break;
+      case 0xA0:
+        fluid_synth_key_pressure(synth_, ch, d1, d2);
+        break;
+      case 0xB0:
+        fluid_synth_cc(synth_, ch, d1, d2);
+        break;
+      case 0xC0:
+        fluid_synth_program_change(synth_, ch, d1);
+        break;
+      case 0xD0:
+        fluid_synth_channel_pressure(synth_, ch, d1);
+        break;
+      case 0xE0:
+        fluid_synth_pitch_bend(synth_, ch, d1 | (d2 << 7));
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Silence(std::uint16_t channels) override {
+    for (int ch = 0; ch < 16; ++ch) {
+      if (channels & (1u << ch)) {
+        fluid_synth_cc(synth_, ch, 64, 0);  // sustain
+        fluid_synth_cc(synth_, ch, 66, 0);  // sostenuto
+        fluid_synth_all_notes_off(synth_, ch);
+      }
+    }
+  }
+
+private:
+  fluid_synth_t* synth_;
+};
+
+void CollectDriver(void* data, const char*, const char* option) {
+  static_cast<std::vector<std::string>*>(data)->push_back(option);
+}
+
+}  // namespace
+
+SynthHost::SynthHost(Options options) : sampleRate_(options.sampleRate), output_(options.output) {
+  InstallLibraryLogs();
+  loader_ = std::thread([this, options] { Load(options); });
+}
+
+SynthHost::~SynthHost() {
+  if (loader_.joinable()) {
+    loader_.join();
+  }
+  quit_ = true;
+  if (silentClock_.joinable()) {
+    silentClock_.join();
+  }
+  driver_.reset();
+}
+
+std::shared_ptr<SynthHost> SynthHost::Shared() {
+  static const std::shared_ptr<SynthHost> host = std::make_shared<SynthHost>(Options{});
+  return host;
+}
+
+void SynthHost::Load(Options options) {
+  try {
+    std::string path = options.soundFont;
+    if (path.empty()) {
+      path = FindSoundFont();
+    } else {
+      struct stat st {};
+      if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        throw Error(kErrPlatform, "SoundFont non trovato: " + path + ".");
+      }
+    }
+    settings_.reset(new_fluid_settings());
+    if (!settings_) {
+      throw Error(kErrPlatform, "Impossibile preparare il sintetizzatore: " + TakeLibraryError());
+    }
+    fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate_);
+    fluid_settings_setnum(settings_.get(), "synth.gain", kSynthGain);
+    fluid_settings_setint(settings_.get(), "synth.cpu-cores", 1);
+    FluidSynthPtr synth(new_fluid_synth(settings_.get()));
+    if (!synth) {
+      throw Error(kErrPlatform, "Impossibile avviare il sintetizzatore: " + TakeLibraryError());
+    }
+    if (fluid_synth_sfload(synth.get(), path.c_str(), 1) == FLUID_FAILED) {
+      throw Error(kErrPlatform, "Impossibile caricare il SoundFont " + path + ": " + TakeLibraryError());
+    }
+    {
+      std::lock_guard lock(mutex_);
+      synthOut_ = std::make_unique<FluidOut>(synth.get());
+      synth_ = std::move(synth);
+    }
+    soundFontPath_ = path;
+    if (output_ == Output::Device) {
+      OpenAudio();
+    }
+  } catch (const Error& e) {
+    std::lock_guard lock(readyMutex_);
+    loadError_ = e;
+  } catch (const std::exception& e) {
+    std::lock_guard lock(readyMutex_);
+    loadError_ = Error(kErrPlatform, std::string("Impossibile avviare il sintetizzatore: ") + e.what());
+  }
+  {
+    std::lock_guard lock(readyMutex_);
+    loaded_ = true;
+  }
+  readyChanged_.notify_all();
+}
+
+void SynthHost::OpenAudio() {
+  std::vector<std::string> available;
+  fluid_settings_foreach_option(settings_.get(), "audio.driver", &available, CollectDriver);
+  // A sound server first, then the card itself, then whatever else was built
+  // in; never the "file" driver, which would write a file in the current folder.
+  std::vector<std::string> order;
+  for (const char* preferred : {"pulseaudio", "alsa"}) {
+    if (std::find(available.begin(), available.end(), preferred) != available.end()) {
+      order.push_back(preferred);
+    }
+  }
+  for (const std::string& d : available) {
+    if (d != "file" && std::find(order.begin(), order.end(), d) == order.end()) {
+      order.push_back(d);
+    }
+  }
+  for (const std::string& d : order) {
+    fluid_settings_setstr(settings_.get(), "audio.driver", d.c_str());
+    driver_.reset(new_fluid_audio_driver2(settings_.get(), &SynthHost::AudioCallback, this));
+    if (driver_) {
+      TakeLibraryError();
+      return;
+    }
+  }
+  std::string tried;
+  for (const std::string& d : order) {
+    tried += (tried.empty() ? "" : ", ") + d;
+  }
+  static std::atomic<bool> told{false};
+  if (!told.exchange(true)) {
+    std::fprintf(stderr, "tunewheel: no audio device (tried %s): songs play on a silent clock\n", tried.c_str());
+  }
+  silent_ = true;
+  silentClock_ = std::thread([this] { RunSilentClock(); });
+}
+
+void SynthHost::RunSilentClock() {
+  // Frames follow steady_clock deadlines (start + frames / rate), never a sum
+  // of sleeps, so the silent song ends when it would have ended aloud.
+  using Clock = std::chrono::steady_clock;
+  std::vector<float> left(kSilentMaxChunk), right(kSilentMaxChunk);
+  const auto start = Clock::now();
+  const std::int64_t firstFrame = Frame();
+  while (!quit_) {
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto due = firstFrame + static_cast<std::int64_t>(elapsed * sampleRate_);
+    while (Frame() < due && !quit_) {
+      const int n = static_cast<int>(std::min<std::int64_t>(kSilentMaxChunk, due - Frame()));
+      RenderLocked(left.data(), right.data(), n);
+    }
+    const double nextSeconds = static_cast<double>(Frame() - firstFrame + kSilentStep) / sampleRate_;
+    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(nextSeconds)));
+  }
+}
+
+void SynthHost::WaitReady() {
+  std::unique_lock lock(readyMutex_);
+  readyChanged_.wait(lock, [this] { return loaded_; });
+  if (loadError_) {
+    throw *loadError_;
+  }
+}
+
+void SynthHost::Attach(Player* player) {
+  std::lock_guard lock(mutex_);
+  if (std::find(players_.begin(), players_.begin() + static_cast<std::ptrdiff_t>(playerCount_), player) !=
+      players_.begin() + static_cast<std::ptrdiff_t>(playerCount_)) {
+    return;
+  }
+  if (playerCount_ == kMaxPlayers) {
+    throw Error(kErrPlatform, "Troppe esecuzioni aperte sul sintetizzatore.");
+  }
+  players_[playerCount_++] = player;
+}
+
+void SynthHost::Detach(Player* player, std::uint16_t silence) {
+  std::lock_guard lock(mutex_);
+  for (std::size_t i = 0; i < playerCount_; ++i) {
+    if (players_[i] == player) {
+      players_[i] = players_[--playerCount_];
+      players_[playerCount_] = nullptr;
+      break;
+    }
+  }
+  silence_ |= silence;
+}
+
+void SynthHost::SetLevel(std::int32_t hundredthsDb) noexcept {
+  targetGain_ = static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0));
+}
+
+void SynthHost::Render(float* left, float* right, int frames) {
+  WaitReady();
+  RenderLocked(left, right, frames);
+}
+
+void SynthHost::RenderLocked(float* left, float* right, int frames) {
+  std::fill(left, left + frames, 0.0f);
+  std::fill(right, right + frames, 0.0f);
+  {
+    std::lock_guard lock(mutex_);
+    std::int64_t pos = frame_.load(std::memory_order_relaxed);
+    if (synth_) {
+      int done = 0;
+      while (done < frames) {
+        const int into = static_cast<int>(pos % kBlock);
+        if (into == 0) {
+          if (silence_ != 0) {
+            synthOut_->Silence(silence_);
+            silence_ = 0;
+          }
+          // An event goes to the block boundary nearest its exact frame.
+          const double limit = static_cast<double>(pos) + kBlock / 2;
+          for (std::size_t i = 0; i < playerCount_; ++i) {
+            players_[i]->Dispatch(limit, *synthOut_);
+          }
+        }
+        const int chunk = std::min(frames - done, kBlock - into);
+        float* out[2] = {left + done, right + done};
+        float* fx[4] = {left + done, right + done, left + done, right + done};
+        fluid_synth_process(synth_.get(), chunk, 4, fx, 2, out);
+        done += chunk;
+        pos += chunk;
+      }
+    } else {
+      pos += frames;
+    }
+    frame_.store(pos, std::memory_order_release);
+  }
+  // The master level, ramped over the buffer when it changed.
+  const float target = targetGain_.load(std::memory_order_relaxed);
+  if (target != gain_) {
+    const float step = (target - gain_) / static_cast<float>(std::max(frames, 1));
+    for (int i = 0; i < frames; ++i) {
+      const float g = gain_ + step * static_cast<float>(i + 1);
+      left[i] *= g;
+      right[i] *= g;
+    }
+    gain_ = target;
+  } else if (gain_ != 1.0f) {
+    for (int i = 0; i < frames; ++i) {
+      left[i] *= gain_;
+      right[i] *= gain_;
+    }
+  }
+}
+
+int SynthHost::AudioCallback(void* data, int len, int, float*[], int nout, float* out[]) {
+  if (nout < 2) {
+    return FLUID_FAILED;
+  }
+  static_cast<SynthHost*>(data)->RenderLocked(out[0], out[1], len);
+  return FLUID_OK;
+}
+
+}  // namespace tw
