@@ -86,9 +86,10 @@ TrackOutcome TrackParser::Parse(std::span<const std::uint8_t> body, std::size_t 
   const std::uint8_t* const end = begin + body.size();
   const std::uint64_t num = scale_.Num;
   const std::uint64_t den = scale_.Den;
-  // The last file tick whose music time still fits 32 bits after the offset.
-  const std::int64_t room = std::int64_t{std::numeric_limits<std::int32_t>::max()} - 1 - timeOffset;
-  const std::uint64_t limit = static_cast<std::uint64_t>(room > 0 ? room : 0) * den / num;
+  // The last file tick whose music time still fits 32 bits after the offset:
+  // ticks * num / den < room + 1/2, so that rounding cannot carry past it.
+  const std::int64_t room = std::int64_t{std::numeric_limits<std::int32_t>::max()} - timeOffset;
+  const std::uint64_t limit = ((2 * static_cast<std::uint64_t>(room > 0 ? room : 0) + 1) * den - 1) / (2 * num);
 
   std::uint64_t ticks = 0;
   std::int32_t time = timeOffset;
