@@ -1,15 +1,173 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "app/EngineLink.h"
+#include "engine/EngineWindow.h"
+#include "engine/MusicPlatform.h"
+#include "platform/dialogs/CmDlg.h"
+#include "playlist/PlaylistWindow.h"
+#include "settings/PlayerSettingsTarget.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTimer;
 
 namespace tw {
 
-// The player's one window. It has a fixed size and no maximise button.
-class FrmPlayer : public QWidget {
+class ImgBtn;
+class LineItem;
+class PictureItem;
+class ShapeItem;
+
+// The player's one window. It owns every control the user touches, and the
+// controls hold most of the player's state: the transport state is the Value
+// of CmdPlay, CmdPause and CmdStop, the loop mode the Value of CmdLoop, the
+// volume setting the place of ImgVolume on LnVolume, the play list's rows
+// LstFiles' rows. Controls are public members named as the design names
+// them; lengths and places are twips.
+//
+// The handlers of the controls' events are the commands. Each is a member
+// function named after its control and event (CmdPlay_Click); this file wires
+// them to the events, and each group of commands lives in a file of its own:
+//   FrmPlayer.cpp           the design, start-up, closing, the port box
+//   FrmPlayerPlaylist.cpp   Open, Add, Save and the play list's view of the window
+//   FrmPlayerCommands.cpp   the transport and the sliders
+//
+// Everything runs on the GUI thread; the engine's notifications arrive there
+// as queued calls of DXCallback.
+class FrmPlayer : public QWidget,
+                  public EngineWindow,
+                  public DirectXEvent,
+                  public PlayerSettingsTarget,
+                  public PlaylistWindow {
   Q_OBJECT
 
 public:
+  // Builds the window as designed: every control at its place, the seven
+  // buttons from their stored settings, the title "Tunewheel". Nothing runs
+  // until Form_Load.
   explicit FrmPlayer(QWidget* parent = nullptr);
+  ~FrmPlayer() override;
+
+  // The window's load: title, engine, port box, volume 50, settings, command
+  // line. Called once, before the window is shown.
+  void Form_Load();
+  // The window's unload: the Stop command, then the settings are written.
+  // Runs from the close event, once per load; closing is never refused.
+  void Form_Unload();
+
+  // Opens files into the play list (EmptyList -1: replace and play the first;
+  // 0: append). An empty FileName asks with the Open dialog.
+  void OpenFiles(std::int16_t EmptyList, const std::string& FileName);
+
+  // --- Commands: the handlers of the controls' events --------------------------
+  void CmdOpen_Click();
+  void CmdAdd_Click();
+  void CmdSave_Click();
+  void CmdPlay_Click();
+  void CmdPause_Click();
+  void CmdStop_Click();
+  void CmbPort_Click();
+  void LstFiles_DblClick();
+  void LstFiles_KeyDown(std::int16_t KeyCode, std::int16_t Shift);
+  void Timer1_Timer();
+  void ImgVolume_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y);
+  void ImgVolume_MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y);
+  void ImgSeek_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y);
+  void ImgSeek_MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y);
+
+  // --- The engine's reaches (EngineWindow, DirectXEvent) ----------------------
+  std::uintptr_t WindowHandle() override;
+  DirectXEvent* EventReceiver() override { return this; }
+  void SetTimer1Enabled(bool enabled) override;
+  void DXCallback(std::int32_t eventid) override;
+
+  // --- The settings' view (PlayerSettingsTarget) ------------------------------
+  float FormTop() const override;
+  float FormLeft() const override;
+  void SetFormTop(float top) override;
+  void SetFormLeft(float left) override;
+  std::int16_t LoopValue() const override;
+  void SetLoopValue(std::int16_t value) override;
+  float VolumeKnobLeft() const override;
+  void SetVolumeKnobLeft(float left) override;
+
+  // --- The play list's view (PlaylistWindow) ----------------------------------
+  void AddListRow(const std::string& name) override;
+  void ClearListRows() override;
+  int ListRowCount() override;
+  void SelectListRow(int row) override;
+  void SetTxtFile(const std::string& text) override;
+  void SetTxtDurata(const std::string& text) override;
+  void SetButtonValue(TransportButton button, std::int16_t value) override;
+  float ImgVolumeLeft() override;
+  float ImgVolumeWidth() override;
+  float LnVolumeX1() override;
+  float LnVolumeX2() override;
+  void SetCmbPortEnabled(bool enabled) override;
+
+  // --- Controls, back to front among the drawn items, then the others ---------
+  LineItem* Line2 = nullptr;
+  ShapeItem* Shape2 = nullptr;
+  LineItem* Line1 = nullptr;
+  ShapeItem* Shape1 = nullptr;
+  PictureItem* Image1 = nullptr;
+  LineItem* LnVolume = nullptr;
+  PictureItem* ImgVolume = nullptr;
+  PictureItem* Image2 = nullptr;
+  LineItem* LnSeek = nullptr;
+  PictureItem* ImgSeek = nullptr;
+  ShapeItem* Shape3 = nullptr;
+  LineItem* Line4 = nullptr;
+  LineItem* Line3 = nullptr;
+  PictureItem* Image3 = nullptr;
+
+  QComboBox* CmbPort = nullptr;
+  QGroupBox* Frame1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* TxtFile = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* TxtDurata = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* TxtPos = nullptr;
+  QListWidget* LstFiles = nullptr;
+  ImgBtn* CmdOpen = nullptr;
+  ImgBtn* CmdAdd = nullptr;
+  ImgBtn* CmdSave = nullptr;
+  ImgBtn* CmdPlay = nullptr;
+  ImgBtn* CmdPause = nullptr;
+  ImgBtn* CmdStop = nullptr;
+  ImgBtn* CmdLoop = nullptr;
+  QTimer* Timer1 = nullptr;
+  ::tw::CmDlg CmDlg;
+
+  // Where inside a knob the pointer grabbed it, in whole twips.
+  std::int32_t VolumeGrabX = 0;
+  std::int32_t SeekGrabX = 0;
+
+  // The engine as the play list's commands use it.
+  MdlDirectX7Engine Engine;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildDrawnItems();
+  void BuildControls();
+  void LoadDesignData();
+  void ConnectEvents();
+
+  bool loaded_ = false;
 };
+
+// The window's title for a version: "Tunewheel 1.0 (15)".
+std::string FormTitle(int major, int minor, int revision);
 
 }  // namespace tw

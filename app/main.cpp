@@ -1,16 +1,25 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "app/FrmPlayer.h"
+#include "engine/MdlDirectX7.h"
+#include "platform/music/Platform.h"
 #include "platform/process/Process.h"
+#include "platform/ui/QtFileDialog.h"
 #include "platform/ui/QtMsgBox.h"
 
 int main(int argc, char** argv) {
   tw::InitProcess(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tunewheel"));
+  QApplication::setDesktopFileName(QStringLiteral("tunewheel"));
   tw::InstallQtMsgBox();
+  tw::InstallQtFileDialog();
+  tw::MdlDirectX7::SetDirectXFactory([] { return tw::CreateDirectX7(); });
 
   tw::FrmPlayer window;
+  QApplication::setWindowIcon(window.windowIcon());
+  window.Form_Load();
   window.show();
   return QApplication::exec();
 }

@@ -1,0 +1,46 @@
+// The position display: every tick of Timer1 (50 ms, running while a song
+// plays) shows how far the song has got, as text and as the seek knob's place.
+
+#include <QLineEdit>
+
+#include "app/DrawnItems.h"
+#include "app/FrmPlayer.h"
+#include "common/Error.h"
+#include "common/TimeText.h"
+#include "engine/MdlDirectX7.h"
+#include "platform/dialogs/MsgBox.h"
+
+namespace tw {
+
+// The seek knob's left edge for a position of a duration, both in whole
+// seconds: the knob's travel along its track in proportion, and the end of
+// the track for a position at or past the duration. A song whose duration
+// and position are both 0 seconds has no proportion yet: its knob waits at
+// the left end of the track.
+float SeekKnobLeft(float pos, float dur, float x1, float x2, float knobWidth) {
+  if (pos > dur) {
+    dur = pos;
+  }
+  if (dur == 0) {
+    return x1;
+  }
+  const double travel = static_cast<double>(x2) - static_cast<double>(x1) - static_cast<double>(knobWidth);
+  return static_cast<float>(static_cast<double>(x1) + static_cast<double>(pos) / static_cast<double>(dur) * travel);
+}
+
+void FrmPlayer::Timer1_Timer() {
+  try {
+    const std::int32_t position = MdlDirectX7::GetPosition();
+    const std::int32_t duration = MdlDirectX7::GetDuration();
+    TxtPos->setText(QString::fromStdString(FormatHms(position)));
+    ImgSeek->SetLeft(SeekKnobLeft(static_cast<float>(position), static_cast<float>(duration), LnSeek->X1(),
+                                  LnSeek->X2(), ImgSeek->Width()));
+  } catch (const Error& e) {
+    // A tick that fails would fail again 50 ms later, one box over another:
+    // the display stops, and the failure is shown once.
+    SetTimer1Enabled(false);
+    MsgBox(e.Description(), kVbInformation);
+  }
+}
+
+}  // namespace tw

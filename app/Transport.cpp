@@ -1,0 +1,241 @@
+// The transport: the Pause and Play commands, the end of a song (DXCallback),
+// and the play list's double click and keys. The Stop command sits with the
+// window's closing, which runs it too.
+//
+// The transport state is the Value of CmdPlay, CmdPause and CmdStop; the
+// commands write those values in a fixed order, and code that writes a Value
+// raises no Click.
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTimer>
+
+#include "app/FrmPlayer.h"
+#include "common/Error.h"
+#include "common/Numeric.h"
+#include "engine/MdlDirectX7.h"
+#include "platform/dialogs/MsgBox.h"
+#include "playlist/MdlCodice.h"
+#include "playlist/PlayEntry.h"
+#include "widgets/imgbtn/ImgBtn.h"
+
+namespace tw {
+
+namespace {
+
+constexpr std::int16_t kKeyEnter = 13;
+constexpr std::int16_t kKeyDelete = 46;
+
+const char* const kSelectSong = "Selezionare una musica";
+const char* const kPlayFirst = "Devi prima suonare una musica";
+const char* const kUnknownEvent = "Evento non riconosciuto: ";
+const char* const kUnknownEventTitle = "Informazione";
+
+// Runs one step under the Play command's error trap: a failure is shown and
+// the caller carries on with the next step.
+template <typename Step>
+void Trapped(Step&& step) {
+  try {
+    step();
+  } catch (const Error& e) {
+    MsgBox(e.Description(), kVbInformation);
+  }
+}
+
+// The list's selected row, or -1 when none is selected. The current row of
+// a QListWidget can outlive its selection (after a row was removed), so the
+// selection itself decides.
+int SelectedRow(const QListWidget& list) {
+  const QList<QListWidgetItem*> selected = list.selectedItems();
+  return selected.isEmpty() ? -1 : list.row(selected.front());
+}
+
+std::int16_t ToIndex(int value) {
+  if (value < 0 || value > 32767) {
+    RaiseOverflow();
+  }
+  return static_cast<std::int16_t>(value);
+}
+
+}  // namespace
+
+// While a transport command runs, the engine's notifications wait. A command
+// can only be re-entered through the nested event loop of one of its modal
+// message boxes; a song's end arriving then would stop and start songs under a
+// command that has not finished. The held notifications are handled, in
+// order, once the outermost command has returned to the event loop. Timer
+// ticks are not held: they only read the engine and show what they read.
+class FrmPlayer::TransportScope {
+public:
+  explicit TransportScope(FrmPlayer& window) : window_(window) { ++window_.transportDepth_; }
+  ~TransportScope() {
+    if (--window_.transportDepth_ == 0 && !window_.heldNotifications_.empty()) {
+      QTimer::singleShot(0, &window_, [w = &window_] { w->ReleaseHeldNotifications(); });
+    }
+  }
+  TransportScope(const TransportScope&) = delete;
+  TransportScope& operator=(const TransportScope&) = delete;
+
+private:
+  FrmPlayer& window_;
+};
+
+void FrmPlayer::ReleaseHeldNotifications() {
+  while (transportDepth_ == 0 && !heldNotifications_.empty()) {
+    const std::int32_t eventid = heldNotifications_.front();
+    heldNotifications_.erase(heldNotifications_.begin());
+    DXCallback(eventid);
+  }
+}
+
+// Pause: while nothing plays it only says so; otherwise CmdPause's Value,
+// already flipped by the click (or cleared by the Play command), says whether
+// to pause or to play on. A failure is shown and the buttons keep what they
+// had when it struck.
+void FrmPlayer::CmdPause_Click() {
+  const TransportScope scope(*this);
+  try {
+    if (CmdPlay->Value() != kTrue && CmdPause->Value() == kTrue) {
+      MsgBox(kPlayFirst, kVbInformation);
+      CmdPause->SetValue(kFalse);
+    } else if (CmdPause->Value() == kTrue) {
+      MdlDirectX7::PauseSong(true);
+      CmdStop->SetValue(kFalse);
+      CmdPlay->SetValue(kFalse);
+    } else {
+      MdlDirectX7::PauseSong(false);
+      CmdStop->SetValue(kFalse);
+      CmdPlay->SetValue(kTrue);
+    }
+  } catch (const Error& e) {
+    MsgBox(e.Description(), kVbInformation);
+  }
+}
+
+// Play: a paused song plays on; otherwise the selected entry starts, and an
+// entry that fails (PlayEntry has shown why) passes the turn to the next one,
+// wrapping to the first with Loop on.
+void FrmPlayer::CmdPlay_Click() {
+  const TransportScope scope(*this);
+  CmbPort->setEnabled(false);
+  if (CmdPause->Value() == kTrue) {
+    CmdPause->SetValue(kFalse);
+    CmdPause_Click();
+    return;
+  }
+  const int selected = SelectedRow(*LstFiles);
+  if (selected < 0) {
+    MsgBox(kSelectSong, kVbInformation);
+    CmdStop_Click();
+    return;
+  }
+
+  // Each failing step is shown and the next one runs. The two tests of the
+  // wrap start out as holding, so that a test that fails carries on as if it
+  // had held: wrapping to the first entry, or stopping.
+  Trapped([&] { MdlCodice::CurrentIndex = ToIndex(selected + 1); });
+  // With Loop on and no entry that plays, the turn would go round the list
+  // for ever, one message after another: one full pass without success stops.
+  int failures = 0;
+  for (;;) {
+    if (MdlCodice::PlayEntry(*this, Engine) == kTrue) {
+      return;
+    }
+    ++failures;
+    Trapped([&] { MdlCodice::CurrentIndex = Add16(MdlCodice::CurrentIndex, 1); });
+    bool wrap = true;
+    Trapped([&] { wrap = MdlCodice::CurrentIndex > LstFiles->count() && CmdLoop->Value() == kTrue; });
+    if (wrap) {
+      MdlCodice::CurrentIndex = 1;
+    } else {
+      bool past = true;
+      Trapped([&] { past = MdlCodice::CurrentIndex > LstFiles->count(); });
+      if (past) {
+        CmdStop_Click();
+        return;
+      }
+    }
+    if (failures >= LstFiles->count()) {
+      CmdStop_Click();
+      return;
+    }
+    Trapped([&] { SelectListRow(Sub16(MdlCodice::CurrentIndex, 1)); });
+  }
+}
+
+// The engine's notifications. Only the end of a song matters: the next entry
+// (or the first, with Loop on) plays after a Stop, which also rebuilds the
+// engine's performance. An entry that fails to play is not retried.
+void FrmPlayer::DXCallback(std::int32_t eventid) {
+  if (transportDepth_ > 0) {
+    heldNotifications_.push_back(eventid);
+    return;
+  }
+  const TransportScope scope(*this);
+  // A failure here has no command to report it: it is shown, so that it does
+  // not end the program from inside the event loop.
+  try {
+    DMUS_NOTIFICATION_PMSG record{};
+    MdlDirectX7::ReadNotification(record);
+    switch (record.NotificationOption) {
+      case kSegmentEnded:
+        MdlCodice::CurrentIndex = Add16(MdlCodice::CurrentIndex, 1);
+        if (MdlCodice::CurrentIndex > LstFiles->count() && CmdLoop->Value() == kTrue) {
+          MdlCodice::CurrentIndex = 1;
+        }
+        CmdStop_Click();
+        if (MdlCodice::CurrentIndex <= LstFiles->count()) {
+          MdlCodice::PlayEntry(*this, Engine);
+        }
+        break;
+      case kSegmentStarted:
+      case kSegmentAborted:
+      case kSegmentAlmostEnded:
+        break;
+      default:
+        MsgBox(kUnknownEvent + std::to_string(eventid), kVbInformation, kUnknownEventTitle);
+        break;
+    }
+  } catch (const Error& e) {
+    MsgBox(e.Description(), kVbInformation);
+  }
+}
+
+void FrmPlayer::LstFiles_DblClick() { CmdPlay_Click(); }
+
+// Delete removes the selected entry and its row; what plays, CurrentIndex and
+// the information panel stay as they are. Enter plays the selected row.
+void FrmPlayer::LstFiles_KeyDown(std::int16_t KeyCode, std::int16_t /*Shift*/) {
+  if (KeyCode == kKeyEnter) {
+    CmdPlay_Click();
+    return;
+  }
+  if (KeyCode != kKeyDelete) {
+    return;
+  }
+  const TransportScope scope(*this);
+  const int row = SelectedRow(*LstFiles);
+  if (row < 0) {
+    MsgBox(kSelectSong, kVbInformation);
+    return;
+  }
+  auto& entries = MdlCodice::Entries;
+  const int count = MdlCodice::EntryCount;
+  // Entry i is entries[i - 1]: the entries after the removed one move down.
+  for (int i = row + 1; i <= count - 1; ++i) {
+    entries[static_cast<std::size_t>(i - 1)] = entries[static_cast<std::size_t>(i)];
+  }
+  if (row < count) {
+    MdlCodice::EntryCount = static_cast<std::int16_t>(count - 1);
+    // An emptied list keeps its storage; the next entry added replaces it.
+    if (MdlCodice::EntryCount > 0) {
+      entries.resize(static_cast<std::size_t>(MdlCodice::EntryCount));
+    }
+  }
+  // The removed row leaves no row selected: Delete again asks for a choice
+  // rather than removing a row the user did not pick.
+  delete LstFiles->takeItem(row);
+  LstFiles->clearSelection();
+}
+
+}  // namespace tw
