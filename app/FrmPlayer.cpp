@@ -71,9 +71,12 @@ FrmPlayer::FrmPlayer(QWidget* parent)
   setWindowTitle(QStringLiteral("Tunewheel"));
   setWindowIcon(QIcon(QStringLiteral(":/images/icon32.png")));
   setFixedSize(TwipsToPixels(kFormWidth), TwipsToPixels(kFormHeight));
-  // Labels and text boxes in the small face the design's sizes were made for.
-  QFont small = font();
-  small.setPointSizeF(8.0);
+  // Labels, text boxes, the list and the port box in the small face that the
+  // design's sizes were made for: 11 pixels (8.25 points on a standard
+  // screen), in the metric twin of Arial that Debian ships.
+  QFont small(QStringLiteral("Liberation Sans"));
+  small.setStyleHint(QFont::SansSerif);
+  small.setPixelSize(11);
   setFont(small);
 
   BuildDrawnItems();
@@ -133,6 +136,9 @@ void FrmPlayer::BuildControls() {
     auto* l = new QLabel(QString::fromUtf8(caption), Frame1);
     l->setObjectName(QLatin1String(name));
     Place(l, r);
+    // A label is sized to its text: the designed size is the text's size on
+    // the designer's screen, and here the text decides.
+    l->adjustSize();
     return l;
   };
   const auto textBox = [this](const char* name, TwipsRect r) {

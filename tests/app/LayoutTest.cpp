@@ -48,13 +48,31 @@ TEST_F(Layout, ControlsSitAtTheirPlacesInTwips) {
   };
   const Case cases[] = {
       {window.CmbPort, {1200, 3540, 4215, 315}}, {window.Frame1, {1140, 960, 4275, 1095}},
-      {window.Label1, {120, 360, 285, 195}},     {window.TxtFile, {720, 300, 3435, 285}},
-      {window.Label2, {120, 720, 525, 195}},     {window.TxtDurata, {720, 660, 1215, 285}},
-      {window.Label3, {2160, 720, 720, 195}},    {window.TxtPos, {2940, 660, 1215, 285}},
-      {window.LstFiles, {5520, 0, 2835, 3960}},
+      {window.TxtFile, {720, 300, 3435, 285}},   {window.TxtDurata, {720, 660, 1215, 285}},
+      {window.TxtPos, {2940, 660, 1215, 285}},   {window.LstFiles, {5520, 0, 2835, 3960}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.control->geometry(), Pixels(c.rect)) << c.control->objectName().toStdString();
+  }
+  // Labels sit at their places, sized to their whole text, clear of the box
+  // to their right.
+  struct LabelCase {
+    QLabel* label;
+    TwipsRect rect;
+    const char* caption;
+    QWidget* next;
+  };
+  const LabelCase labels[] = {
+      {window.Label1, {120, 360, 285, 195}, "File:", window.TxtFile},
+      {window.Label2, {120, 720, 525, 195}, "Durata:", window.TxtDurata},
+      {window.Label3, {2160, 720, 720, 195}, "Posizione:", window.TxtPos},
+  };
+  for (const LabelCase& c : labels) {
+    SCOPED_TRACE(c.caption);
+    EXPECT_EQ(c.label->text().toStdString(), c.caption);
+    EXPECT_EQ(c.label->pos(), Pixels(c.rect).topLeft());
+    EXPECT_GE(c.label->width(), c.label->fontMetrics().horizontalAdvance(c.label->text()));
+    EXPECT_LE(c.label->geometry().right(), c.next->geometry().left());
   }
   for (QWidget* inFrame : {static_cast<QWidget*>(window.Label1), static_cast<QWidget*>(window.TxtFile),
                            static_cast<QWidget*>(window.TxtPos)}) {
