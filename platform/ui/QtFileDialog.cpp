@@ -99,7 +99,9 @@ std::string RunQtFileDialog(const FileDialogRequest& request, QWidget* parent) {
   if (files.isEmpty()) {
     return {};
   }
-  if (files.size() == 1) {
+  // Only a multiple selection answers several names; otherwise the first name
+  // is the one typed or picked, as the dialog itself takes it.
+  if (files.size() == 1 || dialog.fileMode() != QFileDialog::ExistingFiles) {
     return Bytes(QDir::cleanPath(files.first()));
   }
   // Several files: they share the folder the dialog shows.
