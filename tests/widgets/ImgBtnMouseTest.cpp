@@ -52,7 +52,12 @@ TEST_P(ImgBtnToggleTest, AClickFlipsValueBeforeClickIsRaised) {
 INSTANTIATE_TEST_SUITE_P(Parts, ImgBtnToggleTest,
                          ::testing::Values(ToggleCase{Part::Picture, 0}, ToggleCase{Part::Caption, 0},
                                            ToggleCase{Part::Surface, 0}, ToggleCase{Part::Picture, -1},
-                                           ToggleCase{Part::Caption, -1}, ToggleCase{Part::Surface, -1}));
+                                           ToggleCase{Part::Caption, -1}, ToggleCase{Part::Surface, -1}),
+                         [](const ::testing::TestParamInfo<ToggleCase>& p) {
+                           const char* parts[] = {"Picture", "Caption", "Surface"};
+                           return std::string(parts[static_cast<int>(p.param.part)]) +
+                                  (p.param.before != 0 ? "On" : "Off");
+                         });
 
 TEST_F(ImgBtnMouseTest, CoordinatesAreTwipsFromThePartThatReportsThem) {
   Press(On(Picture1(), QPoint(3, 4)), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);

@@ -55,6 +55,8 @@ DesignDataOrError ParseDesignData(std::string_view text);
 
 // Writes design data in the form that ParseDesignData reads back to equal
 // instances, keys and values; values are quoted only where they must be.
+// Names and keys are written as they are: they must be ones that the reader
+// can give (no line breaks, no "=" in a key, a key not starting with "[" or "#").
 std::string FormatDesignData(const DesignData& data);
 
 }  // namespace tw

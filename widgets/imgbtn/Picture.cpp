@@ -61,7 +61,13 @@ bool Picture::SameAs(const Picture& other) const noexcept {
   if (IsEmpty() || other.IsEmpty()) {
     return IsEmpty() && other.IsEmpty();
   }
-  return pixmap_.cacheKey() == other.pixmap_.cacheKey() || pixmap_.toImage() == other.pixmap_.toImage();
+  if (pixmap_.cacheKey() == other.pixmap_.cacheKey()) {
+    return true;
+  }
+  // One pixel format for both: a PNG read back may come in another format
+  // than the image it was written from.
+  return pixmap_.toImage().convertToFormat(QImage::Format_ARGB32) ==
+         other.pixmap_.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 std::string PictureText(const Picture& picture) {
