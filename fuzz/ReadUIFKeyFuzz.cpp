@@ -15,13 +15,18 @@
 namespace {
 
 const std::string& ScratchPath() {
+  // In memory where the system offers it: rewriting a file on disk thousands
+  // of times a second makes the disk, not the reader, the bottleneck.
   static const std::string path = [] {
-    std::string pattern = "/tmp/tw-fuzz-uif-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd >= 0) {
-      ::close(fd);
+    for (const char* folder : {"/dev/shm", "/tmp"}) {
+      std::string pattern = std::string(folder) + "/tw-fuzz-uif-XXXXXX";
+      const int fd = ::mkstemp(pattern.data());
+      if (fd >= 0) {
+        ::close(fd);
+        return pattern;
+      }
     }
-    return pattern;
+    std::abort();
   }();
   static const bool removedAtExit = [] {
     std::atexit([] { ::unlink(ScratchPath().c_str()); });
