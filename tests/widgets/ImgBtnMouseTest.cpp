@@ -49,15 +49,16 @@ TEST_P(ImgBtnToggleTest, AClickFlipsValueBeforeClickIsRaised) {
   EXPECT_EQ(events_[2], "Click Value=" + std::to_string(after));
 }
 
+std::string ToggleCaseName(const ::testing::TestParamInfo<ToggleCase>& info) {
+  static const char* const kParts[] = {"Picture", "Caption", "Surface"};
+  return std::string(kParts[static_cast<int>(info.param.part)]) + (info.param.before != 0 ? "On" : "Off");
+}
+
 INSTANTIATE_TEST_SUITE_P(Parts, ImgBtnToggleTest,
                          ::testing::Values(ToggleCase{Part::Picture, 0}, ToggleCase{Part::Caption, 0},
                                            ToggleCase{Part::Surface, 0}, ToggleCase{Part::Picture, -1},
                                            ToggleCase{Part::Caption, -1}, ToggleCase{Part::Surface, -1}),
-                         [](const ::testing::TestParamInfo<ToggleCase>& p) {
-                           const char* parts[] = {"Picture", "Caption", "Surface"};
-                           return std::string(parts[static_cast<int>(p.param.part)]) +
-                                  (p.param.before != 0 ? "On" : "Off");
-                         });
+                         ToggleCaseName);
 
 TEST_F(ImgBtnMouseTest, CoordinatesAreTwipsFromThePartThatReportsThem) {
   Press(On(Picture1(), QPoint(3, 4)), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);

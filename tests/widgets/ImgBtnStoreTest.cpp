@@ -81,6 +81,24 @@ TEST_F(ImgBtnLayoutWidgetTest, GradinoTakesEffectAtThePressAndTheAreaAtTheNextLa
   EXPECT_LT(button_->Image1().Height(), heightBefore);
 }
 
+TEST_F(ImgBtnLayoutWidgetTest, GeometryStaysInTwipsAsAssignedAndPixelsFollow) {
+  button_->Move(187, 120, 740, 735);
+  EXPECT_EQ(button_->Left(), 187);
+  EXPECT_EQ(button_->Width(), 740);
+  // Pixels from the rounded edges: 187 / 15 = 12.47 and 927 / 15 = 61.8.
+  EXPECT_EQ(button_->geometry(), QRect(12, 8, 50, 49));
+  // The layout ran for the new width even where the pixels barely change.
+  EXPECT_EQ(button_->Label1().Width(), 740);
+
+  // Sized or moved by Qt, the twips follow the pixels.
+  button_->setGeometry(20, 10, 60, 50);
+  EXPECT_EQ(button_->Left(), 300);
+  EXPECT_EQ(button_->Top(), 150);
+  EXPECT_EQ(button_->Width(), 900);
+  EXPECT_EQ(button_->Height(), 750);
+  EXPECT_EQ(button_->Label1().Width(), 900);
+}
+
 TEST_F(ImgBtnLayoutWidgetTest, AnEmptyPictureUpHasNoSizeAndTheLayoutSkipsItsSteps) {
   button_->SetPictureUp(Picture());
   EXPECT_EQ(button_->PictureWidth(), 0);

@@ -132,6 +132,15 @@ void ImgBtn::resizeEvent(QResizeEvent* event) {
   Layout();
 }
 
+void ImgBtn::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // Moved by Qt rather than through the twips: the twips follow the pixels.
+  if (event->pos() != QPoint(rect_.PixelLeft(), rect_.PixelTop())) {
+    rect_.Left = PixelsToTwips(event->pos().x());
+    rect_.Top = PixelsToTwips(event->pos().y());
+  }
+}
+
 void ImgBtn::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   Layout();
