@@ -169,6 +169,14 @@ OpenedFile& OpenedForReading(int handle) {
   }
 }
 
+int OpenRetrying(const std::string& path, int flags) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 }  // namespace
 
 int FreeFile() {
@@ -193,12 +201,18 @@ void OpenFile(int handle, const std::string& path, FileMode mode) {
   }
   const int flags = mode == FileMode::kBinary ? (O_RDWR | O_CREAT)
                                               : (O_WRONLY | O_CREAT | O_TRUNC);
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = OpenRetrying(path, flags);
   if (fd < 0) {
-    RaiseOpenError(errno, path);
+    const int error = errno;
+    // A byte stream that may not be written (a play list on a read-only disc)
+    // is still opened for reading; a write to it then fails.
+    if (mode == FileMode::kBinary &&
+        (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY)) {
+      fd = OpenRetrying(path, O_RDONLY);
+    }
+    if (fd < 0) {
+      RaiseOpenError(error, path);
+    }
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

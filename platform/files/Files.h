@@ -19,7 +19,8 @@ inline constexpr int kMaxFileHandle = 255;
 inline constexpr int kErrBadFileMode = 54;
 
 enum class FileMode {
-  kBinary,  // a byte stream for reading and writing; a missing file is created empty
+  kBinary,  // a byte stream for reading and writing; a missing file is created empty,
+            // a file that may only be read is opened for reading
   kOutput,  // text output; the file is created, or emptied if it exists
 };
 

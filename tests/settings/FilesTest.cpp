@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,6 +190,24 @@ TEST_F(FilesTest, FailuresRaiseTheirErrors) {
   }
   // A failed open leaves its handle free.
   EXPECT_FALSE(IsFileOpen(1));
+}
+
+// Permission bits do not bind the superuser, so this case needs an ordinary user.
+TEST_F(FilesTest, AFileThatMayOnlyBeReadIsOpenedForReading) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "permission bits do not bind the superuser";
+  }
+  const std::string path = folder_.File("readonly.m3u");
+  WriteRaw(path, "abc");
+  ::chmod(path.c_str(), 0444);
+  OpenFile(1, path, FileMode::kBinary);
+  EXPECT_EQ(ReadBytes(1, 10), "abc");
+  EXPECT_EQ(ErrorNumberOf([] { WriteBytes(1, "x"); }), kErrPermissionDenied);
+  std::string description;
+  EXPECT_EQ(ErrorNumberOf([&] { OpenFile(2, path, FileMode::kOutput); }, &description),
+            kErrPermissionDenied);
+  EXPECT_NE(description.find(path), std::string::npos);
+  ::chmod(path.c_str(), 0644);
 }
 
 TEST_F(FilesTest, ExistsAndDelete) {
