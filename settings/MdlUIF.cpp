@@ -51,7 +51,9 @@ void RequirePassWord(std::string_view passWord) {
 
 }  // namespace
 
-std::int32_t UIFFileNumber() { return FileNumberStore(); }
+std::int32_t UIFFileNumber() {
+  return FileNumberStore();
+}
 
 std::int32_t OpenUIF(const std::string& path, bool deleteFirst, bool append) {
   int handle = 0;
@@ -100,15 +102,12 @@ void WriteUIFKey(std::string_view key, std::string_view value, std::int32_t hand
   WriteBytes(UseHandle(handle), record);
 }
 
-void WriteUIFKey(std::string_view key, std::int32_t value, std::int32_t handle,
-                 std::string_view passWord) {
+void WriteUIFKey(std::string_view key, std::int32_t value, std::int32_t handle, std::string_view passWord) {
   WriteUIFKey(key, std::string_view(std::to_string(value)), handle, passWord);
 }
 
-void WriteUIFKey(std::string_view key, float value, std::int32_t handle,
-                 std::string_view passWord) {
-  WriteUIFKey(key, std::string_view(FormatReal(value, LocaleDecimalSeparator())), handle,
-              passWord);
+void WriteUIFKey(std::string_view key, float value, std::int32_t handle, std::string_view passWord) {
+  WriteUIFKey(key, std::string_view(FormatReal(value, LocaleDecimalSeparator())), handle, passWord);
 }
 
 void WriteUIFSection(std::string_view name, std::int32_t handle) {
@@ -119,8 +118,7 @@ void WriteUIFSection(std::string_view name, std::int32_t handle) {
   WriteBytes(UseHandle(handle), record);
 }
 
-void ReadUIFKey(std::string& key, std::string& value, std::int32_t handle,
-                std::string_view passWord) {
+void ReadUIFKey(std::string& key, std::string& value, std::int32_t handle, std::string_view passWord) {
   const int file = UseHandle(handle);
   key.clear();
   if (AtEndOfFile(file)) {
@@ -202,8 +200,8 @@ void ScrambleUIF(std::string& text, std::string_view passWord) {
   auto previous = static_cast<std::uint8_t>(static_cast<std::uint8_t>(text[0]) ^ PassByte(passWord, 1));
   text[0] = static_cast<char>(previous);
   for (std::size_t i = 2; i <= text.size(); ++i) {
-    previous = static_cast<std::uint8_t>(previous ^ static_cast<std::uint8_t>(text[i - 1]) ^
-                                         PassByte(passWord, i));
+    previous =
+        static_cast<std::uint8_t>(previous ^ static_cast<std::uint8_t>(text[i - 1]) ^ PassByte(passWord, i));
     text[i - 1] = static_cast<char>(previous);
   }
 }
@@ -215,8 +213,7 @@ void UnscrambleUIF(std::string& text, std::string_view passWord) {
   }
   for (std::size_t i = text.size(); i >= 2; --i) {
     text[i - 1] = static_cast<char>(static_cast<std::uint8_t>(text[i - 2]) ^
-                                    static_cast<std::uint8_t>(text[i - 1]) ^
-                                    PassByte(passWord, i));
+                                    static_cast<std::uint8_t>(text[i - 1]) ^ PassByte(passWord, i));
   }
   text[0] = static_cast<char>(static_cast<std::uint8_t>(text[0]) ^ PassByte(passWord, 1));
 }

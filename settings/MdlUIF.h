@@ -43,10 +43,8 @@ void WriteUIFHeader(std::int32_t handle);
 // written in their text forms (reals in the locale's form, see SettingText.h).
 void WriteUIFKey(std::string_view key, std::string_view value, std::int32_t handle,
                  std::string_view passWord);
-void WriteUIFKey(std::string_view key, std::int32_t value, std::int32_t handle,
-                 std::string_view passWord);
-void WriteUIFKey(std::string_view key, float value, std::int32_t handle,
-                 std::string_view passWord);
+void WriteUIFKey(std::string_view key, std::int32_t value, std::int32_t handle, std::string_view passWord);
+void WriteUIFKey(std::string_view key, float value, std::int32_t handle, std::string_view passWord);
 
 // Writes one section record.
 void WriteUIFSection(std::string_view name, std::int32_t handle);
@@ -55,8 +53,7 @@ void WriteUIFSection(std::string_view name, std::int32_t handle);
 // could be read). The value is left as it was when no byte is left and when a
 // plain record holds no "="; otherwise it is set. Keys and plain values come
 // back trimmed of spaces; counted values come back as stored.
-void ReadUIFKey(std::string& key, std::string& value, std::int32_t handle,
-                std::string_view passWord);
+void ReadUIFKey(std::string& key, std::string& value, std::int32_t handle, std::string_view passWord);
 
 // The pass-word transform of a value and its inverse, in place. The pass word
 // must not be empty (the invalid-argument error otherwise).

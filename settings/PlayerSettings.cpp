@@ -53,8 +53,7 @@ void LoadSettingsFrom(const std::string& path, PlayerSettingsTarget& window) {
       } else if (key == kKeyFormLeft) {
         Apply<float>(ParseReal(value, separator), [&](float v) { window.SetFormLeft(v); });
       } else if (key == kKeyLoopMode) {
-        Apply<std::int16_t>(ParseBoolean(value, separator),
-                            [&](std::int16_t v) { window.SetLoopValue(v); });
+        Apply<std::int16_t>(ParseBoolean(value, separator), [&](std::int16_t v) { window.SetLoopValue(v); });
       } else if (key == kKeyVolume) {
         Apply<float>(ParseReal(value, separator), [&](float v) { window.SetVolumeKnobLeft(v); });
       }

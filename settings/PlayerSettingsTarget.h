@@ -17,7 +17,7 @@ namespace tw {
 // Setters are called in the order of the records in the file, one per record,
 // so a file may set the top without the left, or one of them twice.
 class PlayerSettingsTarget {
-public:
+ public:
   virtual ~PlayerSettingsTarget() = default;
 
   // The window's top and left edges, in screen coordinates ("Form.Top", "Form.Left").

@@ -14,7 +14,9 @@ namespace tw {
 
 namespace {
 
-bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
 
 // Rewrites text in the locale's form as the form from_chars reads ("-12.5e3"),
 // or gives nothing when it does not have the form of a number.
@@ -105,8 +107,8 @@ std::string FormatReal(float value, std::string_view decimalSeparator) {
     value = 0.0f;  // no "-0"
   }
   std::array<char, 64> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                    std::chars_format::general, 7);
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 7);
   std::string out;
   for (const char* p = buffer.data(); p != result.ptr; ++p) {
     if (*p == '.') {

@@ -20,7 +20,7 @@ constexpr std::int64_t kReadBlock = 4096;
 // One open file: its descriptor, our own position, its length and a small
 // read-ahead block, so that reading byte by byte costs no system call a byte.
 class OpenedFile {
-public:
+ public:
   OpenedFile(int fd, std::string path, FileMode mode, std::int64_t length)
       : fd_(fd), path_(std::move(path)), mode_(mode), length_(length) {}
   ~OpenedFile() { ::close(fd_); }
@@ -87,7 +87,7 @@ public:
     }
   }
 
-private:
+ private:
   void Fill() {
     cacheStart_ = position_;
     cacheLength_ = 0;
@@ -125,8 +125,7 @@ std::array<std::unique_ptr<OpenedFile>, kMaxFileHandle + 1>& Table() {
 }
 
 [[noreturn]] void RaiseBadHandle(int handle) {
-  throw Error(kErrBadFileNameOrNumber,
-              "Numero di file non valido: " + std::to_string(handle) + ".");
+  throw Error(kErrBadFileNameOrNumber, "Numero di file non valido: " + std::to_string(handle) + ".");
 }
 
 OpenedFile& Opened(int handle) {
@@ -139,8 +138,7 @@ OpenedFile& Opened(int handle) {
 OpenedFile& OpenedForReading(int handle) {
   OpenedFile& file = Opened(handle);
   if (file.Mode() != FileMode::kBinary) {
-    throw Error(kErrBadFileMode,
-                "Il file " + file.Path() + " è aperto in sola scrittura.");
+    throw Error(kErrBadFileMode, "Il file " + file.Path() + " è aperto in sola scrittura.");
   }
   return file;
 }
@@ -199,8 +197,7 @@ void OpenFile(int handle, const std::string& path, FileMode mode) {
   if (path.empty() || path.find('\0') != std::string::npos) {
     RaiseFileError(kErrBadFileNameOrNumber, path);
   }
-  const int flags = mode == FileMode::kBinary ? (O_RDWR | O_CREAT)
-                                              : (O_WRONLY | O_CREAT | O_TRUNC);
+  const int flags = mode == FileMode::kBinary ? (O_RDWR | O_CREAT) : (O_WRONLY | O_CREAT | O_TRUNC);
   int fd = OpenRetrying(path, flags);
   if (fd < 0) {
     const int error = errno;
@@ -231,20 +228,25 @@ void CloseFile(int handle) noexcept {
 }
 
 bool IsFileOpen(int handle) noexcept {
-  return handle >= 1 && handle <= kMaxFileHandle &&
-         Table()[static_cast<std::size_t>(handle)] != nullptr;
+  return handle >= 1 && handle <= kMaxFileHandle && Table()[static_cast<std::size_t>(handle)] != nullptr;
 }
 
-const std::string& FileName(int handle) { return Opened(handle).Path(); }
+const std::string& FileName(int handle) {
+  return Opened(handle).Path();
+}
 
-std::int64_t FileLength(int handle) { return Opened(handle).Length(); }
+std::int64_t FileLength(int handle) {
+  return Opened(handle).Length();
+}
 
 bool AtEndOfFile(int handle) {
   const OpenedFile& file = Opened(handle);
   return file.Position() >= file.Length();
 }
 
-std::int64_t FilePosition(int handle) { return Opened(handle).Position(); }
+std::int64_t FilePosition(int handle) {
+  return Opened(handle).Position();
+}
 
 void SeekFile(int handle, std::int64_t position) {
   OpenedFile& file = Opened(handle);
@@ -276,7 +278,9 @@ std::string ReadBytes(int handle, std::int64_t count) {
   return bytes;
 }
 
-void WriteBytes(int handle, std::string_view bytes) { Opened(handle).Write(bytes); }
+void WriteBytes(int handle, std::string_view bytes) {
+  Opened(handle).Write(bytes);
+}
 
 void PrintLine(int handle, std::string_view text) {
   std::string line(text);

@@ -70,7 +70,7 @@ bool FileExists(const std::string& path) noexcept;
 // Closes a handle when it goes out of scope, so that every path out of an
 // operation leaves no file open.
 class FileCloser {
-public:
+ public:
   explicit FileCloser(int handle) noexcept : handle_(handle) {}
   ~FileCloser() { CloseFile(handle_); }
   FileCloser(const FileCloser&) = delete;
@@ -84,7 +84,7 @@ public:
     return handle;
   }
 
-private:
+ private:
   int handle_;
 };
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
+#include "TempFolder.h"
 #include "common/Error.h"
 #include "platform/files/Files.h"
-#include "TempFolder.h"
 
 namespace tw {
 namespace {
@@ -34,7 +34,7 @@ int ErrorNumberOf(Body body, std::string* description = nullptr) {
 }
 
 class FilesTest : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override {
     for (int handle = 1; handle <= kMaxFileHandle; ++handle) {
       CloseFile(handle);
@@ -170,8 +170,7 @@ TEST_F(FilesTest, FailuresRaiseTheirErrors) {
       {"empty name", [] { OpenFile(1, "", FileMode::kOutput); }, kErrBadFileNameOrNumber, ""},
       {"a folder", [&] { OpenFile(1, folder_.Path(), FileMode::kBinary); }, kErrPermissionDenied,
        folder_.Path()},
-      {"handle in use", [&] { OpenFile(2, present, FileMode::kBinary); }, kErrFileAlreadyOpen,
-       present},
+      {"handle in use", [&] { OpenFile(2, present, FileMode::kBinary); }, kErrFileAlreadyOpen, present},
       {"handle 0", [&] { OpenFile(0, present, FileMode::kBinary); }, kErrBadFileNameOrNumber, "0"},
       {"handle too high", [&] { OpenFile(kMaxFileHandle + 1, present, FileMode::kBinary); },
        kErrBadFileNameOrNumber, ""},
@@ -204,8 +203,7 @@ TEST_F(FilesTest, AFileThatMayOnlyBeReadIsOpenedForReading) {
   EXPECT_EQ(ReadBytes(1, 10), "abc");
   EXPECT_EQ(ErrorNumberOf([] { WriteBytes(1, "x"); }), kErrPermissionDenied);
   std::string description;
-  EXPECT_EQ(ErrorNumberOf([&] { OpenFile(2, path, FileMode::kOutput); }, &description),
-            kErrPermissionDenied);
+  EXPECT_EQ(ErrorNumberOf([&] { OpenFile(2, path, FileMode::kOutput); }, &description), kErrPermissionDenied);
   EXPECT_NE(description.find(path), std::string::npos);
   ::chmod(path.c_str(), 0644);
 }

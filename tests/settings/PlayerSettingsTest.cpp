@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "TempFolder.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "platform/files/Files.h"
@@ -13,7 +14,6 @@
 #include "settings/PlayerSettings.h"
 #include "settings/PlayerSettingsTarget.h"
 #include "settings/SettingText.h"
-#include "TempFolder.h"
 
 namespace tw {
 namespace {
@@ -28,7 +28,7 @@ const std::string kVersionRecord = "UIF - Versione = 1.0\0"_b;
 // The window as the settings see it: its designed start-up state, and a log of
 // what was set, in order.
 class FakeWindow : public PlayerSettingsTarget {
-public:
+ public:
   float top = 1200;
   float left = 2400;
   std::int16_t loop = kTrue;
@@ -63,13 +63,13 @@ public:
 
 std::string Records(float top, float left, int loop, float knob) {
   const std::string sep = LocaleDecimalSeparator();
-  return kVersionRecord + "Form.Top = " + FormatReal(top, sep) + '\0' + "Form.Left = " +
-         FormatReal(left, sep) + '\0' + "LoopMode = " + std::to_string(loop) + '\0' +
+  return kVersionRecord + "Form.Top = " + FormatReal(top, sep) + '\0' +
+         "Form.Left = " + FormatReal(left, sep) + '\0' + "LoopMode = " + std::to_string(loop) + '\0' +
          "Volume = " + FormatReal(knob, sep) + '\0';
 }
 
 class PlayerSettingsTest : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override {
     // Every path out of loading and saving closes the file.
     EXPECT_EQ(FreeFile(), 1);
@@ -137,19 +137,26 @@ TEST_F(PlayerSettingsTest, LoadingFilesOfEveryShape) {
   const std::vector<Case> cases = {
       {"no volume record", "Form.Top = 10\0Form.Left = 20\0LoopMode = 0\0"_b, 10, 20, kFalse, 900},
       {"a repeated key, the last wins", "Volume = 100\0Volume = 200\0"_b, 1200, 2400, kTrue, 200},
-      {"keys differing in letter case", "form.top = 1\0FORM.LEFT = 2\0loopmode = 0\0volume = 3\0"_b,
-       1200, 2400, kTrue, 900},
-      {"other keys and the version", "UIF - Versione = 1.0\0Other = 5\0[Main]\0Volume = 5\0"_b,
-       1200, 2400, kTrue, 5},
-      {"values that do not convert", "Form.Top = abc\0Form.Left = \0LoopMode = maybe\0Volume = 1x\0"_b,
-       1200, 2400, kTrue, 900},
+      {"keys differing in letter case", "form.top = 1\0FORM.LEFT = 2\0loopmode = 0\0volume = 3\0"_b, 1200,
+       2400, kTrue, 900},
+      {"other keys and the version", "UIF - Versione = 1.0\0Other = 5\0[Main]\0Volume = 5\0"_b, 1200, 2400,
+       kTrue, 5},
+      {"values that do not convert", "Form.Top = abc\0Form.Left = \0LoopMode = maybe\0Volume = 1x\0"_b, 1200,
+       2400, kTrue, 900},
       {"loop as a number or a word", "LoopMode = 5\0"_b, 1200, 2400, kTrue, 900},
       {"loop released by a word", "LoopMode = Falso\0"_b, 1200, 2400, kFalse, 900},
       // A record without a value does not take the previous record's value.
       {"a key without a value", "Form.Top = 77\0Volume\0Form.Left\0"_b, 77, 2400, kTrue, 900},
-      {"a counted value", "Volume = \x01" "3\0" "450Form.Top = 8\0"_b, 8, 2400, kTrue, 450},
+      {"a counted value",
+       "Volume = \x01"
+       "3\0"
+       "450Form.Top = 8\0"_b,
+       8, 2400, kTrue, 450},
       {"a value cut short", "Form.Top = 3"_b, 3, 2400, kTrue, 900},
-      {"a huge length", "Volume = \x01" "99999999999\0Form.Top = 4\0"_b, 4, 2400, kTrue, 900},
+      {"a huge length",
+       "Volume = \x01"
+       "99999999999\0Form.Top = 4\0"_b,
+       4, 2400, kTrue, 900},
   };
   for (const Case& c : cases) {
     WriteRaw(path_, c.bytes);

@@ -29,7 +29,9 @@ TEST(SettingText, RealsAsWritten) {
       {3.14159265f, ",", "3,141593"},
       {12345678.0f, ",", "1,234568E+07"},
       {120000000.0f, ".", "1.2E+08"},
-      {1234.5f, "\xd9\xab", "1234\xd9\xab" "5"},  // a separator of more than one byte
+      {1234.5f, "\xd9\xab",
+       "1234\xd9\xab"
+       "5"},  // a separator of more than one byte
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatReal(c.value, c.separator), c.text) << c.value << " " << c.separator;
@@ -51,7 +53,7 @@ TEST(SettingText, RealsAsRead) {
       {",5", ",", 0.5f},
       {"1,234568E+07", ",", 12345680.0f},
       {"1.2e8", ".", 120000000.0f},
-      {"12.5", ",", std::nullopt},   // another locale's separator
+      {"12.5", ",", std::nullopt},     // another locale's separator
       {"1.234,5", ",", std::nullopt},  // thousands separators are not written, nor read
       {"", ".", std::nullopt},
       {"-", ".", std::nullopt},
@@ -71,8 +73,8 @@ TEST(SettingText, RealsAsRead) {
 
 TEST(SettingText, RealsComeBackAsWritten) {
   for (const char* separator : {".", ","}) {
-    for (const float value : {0.0f, 1.0f, -1.0f, 7.5f, 1440.0f, -9999.0f, 123456.7f, 99999.99f,
-                              1234567.0f, -3000000.0f}) {
+    for (const float value :
+         {0.0f, 1.0f, -1.0f, 7.5f, 1440.0f, -9999.0f, 123456.7f, 99999.99f, 1234567.0f, -3000000.0f}) {
       EXPECT_EQ(ParseReal(FormatReal(value, separator), separator), value) << value;
     }
   }
@@ -84,9 +86,10 @@ TEST(SettingText, Booleans) {
     std::optional<std::int16_t> value;
   };
   const std::vector<Case> cases = {
-      {"-1", kTrue},  {"0", kFalse},    {"1", kTrue},    {"2,5", kTrue},  {"0,0", kFalse},
-      {"1e300", kTrue}, {"True", kTrue}, {"FALSE", kFalse}, {"vero", kTrue}, {"Falso", kFalse},
-      {"", std::nullopt}, {"yes", std::nullopt}, {"-1x", std::nullopt}, {"truex", std::nullopt},
+      {"-1", kTrue},         {"0", kFalse},           {"1", kTrue},       {"2,5", kTrue},
+      {"0,0", kFalse},       {"1e300", kTrue},        {"True", kTrue},    {"FALSE", kFalse},
+      {"vero", kTrue},       {"Falso", kFalse},       {"", std::nullopt}, {"yes", std::nullopt},
+      {"-1x", std::nullopt}, {"truex", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseBoolean(c.text, ","), c.value) << c.text;

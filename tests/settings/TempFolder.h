@@ -11,7 +11,7 @@ namespace tw::test {
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempFolder {
-public:
+ public:
   TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tw-settings-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) {
@@ -28,7 +28,7 @@ public:
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+ private:
   std::string path_;
 };
 
@@ -43,6 +43,8 @@ inline std::string ReadRaw(const std::string& path) {
 }
 
 // Bytes written as a string literal may hold 0: "k = \0"_b keeps it.
-inline std::string operator""_b(const char* text, std::size_t size) { return std::string(text, size); }
+inline std::string operator""_b(const char* text, std::size_t size) {
+  return std::string(text, size);
+}
 
 }  // namespace tw::test

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "TempFolder.h"
 #include "common/Error.h"
 #include "platform/files/Files.h"
 #include "settings/MdlUIF.h"
-#include "TempFolder.h"
 
 namespace tw {
 namespace {
@@ -32,7 +32,7 @@ std::string Shown(const std::string& bytes) {
 }
 
 class UIFTest : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override {
     for (int handle = 1; handle <= kMaxFileHandle; ++handle) {
       CloseFile(handle);
@@ -122,7 +122,7 @@ TEST_F(UIFTest, RecordsAsWrittenAndReadBack) {
   struct Case {
     std::string key;
     std::string value;
-    std::string bytes;      // as written, after the version record
+    std::string bytes;  // as written, after the version record
     std::string keyBack;
     std::string valueBack;
   };
@@ -131,13 +131,19 @@ TEST_F(UIFTest, RecordsAsWrittenAndReadBack) {
       {"Empty", "", "Empty = \0"_b, "Empty", ""},
       {"k", "\x78\x00\x79"_b, "k = \x01\x33\x00\x78\x00\x79"_b, "k", "\x78\x00\x79"_b},
       {"k", "\x01"_b, "k = \x01\x31\x00\x01"_b, "k", "\x01"_b},
-      {"k", "ab\0"_b, "k = \x01\x33\x00" "ab\0"_b, "k", "ab\0"_b},
+      {"k", "ab\0"_b,
+       "k = \x01\x33\x00"
+       "ab\0"_b,
+       "k", "ab\0"_b},
       {"k", "  spaced  ", "k =   spaced  \0"_b, "k", "spaced"},
       {"k", "a=b = c", "k = a=b = c\0"_b, "k", "a=b = c"},
       {" padded key ", "v", " padded key  = v\0"_b, "padded key", "v"},
       {"", "v", " = v\0"_b, "", "v"},
-      {"k", std::string(12, '\0'), "k = \x01" "12\0"_b + std::string(12, '\0'), "k",
-       std::string(12, '\0')},
+      {"k", std::string(12, '\0'),
+       "k = \x01"
+       "12\0"_b +
+           std::string(12, '\0'),
+       "k", std::string(12, '\0')},
   };
   for (const Case& c : cases) {
     const std::string path = folder_.File("rec.uif");
@@ -169,8 +175,7 @@ TEST_F(UIFTest, IntegersAndSectionsAsWritten) {
   WriteUIFSection("Main", 0);
   WriteUIFHeader(0);
   CloseFile(handle);
-  EXPECT_EQ(ReadRaw(path),
-            kVersionRecord + "Loop = \x2D\x31\0Zero = \x30\0[Main]\0"_b + kVersionRecord);
+  EXPECT_EQ(ReadRaw(path), kVersionRecord + "Loop = \x2D\x31\0Zero = \x30\0[Main]\0"_b + kVersionRecord);
 }
 
 // Hand-made bytes, as a damaged or edited file may hold them. Each case reads
@@ -192,24 +197,46 @@ TEST_F(UIFTest, ReadingRecordsOfEveryShape) {
       {"lone 0 joins the next record", "\0k = v\0"_b, {{"\0k"_b, "v"}}},
       {"tabs are not trimmed", "\tk\t=\tv\t\0"_b, {{"\tk\t", "\tv\t"}}},
       {"last record without its 0", "a = 1\0k = v"_b, {{"a", "1"}, {"k", "v"}}},
-      {"counted cut short", "k = \x01" "5\0ab"_b, {{"k", "ab"}}},
-      {"counted at the bound", "k = \x01" "429496729\0abc"_b, {{"k", "abc"}}},
+      {"counted cut short",
+       "k = \x01"
+       "5\0ab"_b,
+       {{"k", "ab"}}},
+      {"counted at the bound",
+       "k = \x01"
+       "429496729\0abc"_b,
+       {{"k", "abc"}}},
       // The tenth digit takes the count past the bound: empty key and value,
       // and what follows the digit is read as further records.
-      {"count above the bound", "k = \x01" "4294967290\0n = v\0"_b,
+      {"count above the bound",
+       "k = \x01"
+       "4294967290\0n = v\0"_b,
        {{"", ""}, {"\0n"_b, "v"}}},
-      {"count digits run on", "k = \x01" "99999999999999999999\0"_b,
+      {"count digits run on",
+       "k = \x01"
+       "99999999999999999999\0"_b,
        {{"", ""}, {"99999999999", ""}}},
       {"empty length field", "k = \x01\0n = v\0"_b, {{"k", ""}, {"n", "v"}}},
       // Never written: a counted record without "=" gives its text as the key.
-      {"counted without =", " name \x01" "2\0xyn = v\0"_b, {{"name", "xy"}, {"n", "v"}}},
+      {"counted without =",
+       " name \x01"
+       "2\0xyn = v\0"_b,
+       {{"name", "xy"}, {"n", "v"}}},
       // Never written: a length field with other bytes than digits gives an
       // empty value; "-" makes the count negative, so no bytes are counted.
       {"length field with a sign", "k = \x01-\0n = v\0"_b, {{"k", ""}, {"n", "v"}}},
       // "1" then ":" (58) counts 1 * 10 + 10 = 20 bytes, passed over.
-      {"length field with a colon", "k = \x01" "1:\0" "01234567890123456789n = v\0"_b,
+      {"length field with a colon",
+       "k = \x01"
+       "1:\0"
+       "01234567890123456789n = v\0"_b,
        {{"k", ""}, {"n", "v"}}},
-      {"marker as the first byte", "\x01" "3\0abc"_b, {{"\x01" "3"_b, "unchanged"}, {"abc", "unchanged"}}},
+      {"marker as the first byte",
+       "\x01"
+       "3\0abc"_b,
+       {{"\x01"
+         "3"_b,
+         "unchanged"},
+        {"abc", "unchanged"}}},
       {"marker alone", "\x01"_b, {{"", ""}}},
   };
   for (const Case& c : cases) {
@@ -282,10 +309,10 @@ TEST_F(UIFTest, UnscrambleUndoesScramble) {
     everyByte += static_cast<char>(b);
   }
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Form.Top 1234", "k"},                        // one byte
-      {"abc", "a much longer pass word"},            // longer than the text
-      {"same", "SAME"},                              // as long as the text
-      {"\0\1\0\1 x"_b, "\0"_b},                       // zero bytes on both sides
+      {"Form.Top 1234", "k"},              // one byte
+      {"abc", "a much longer pass word"},  // longer than the text
+      {"same", "SAME"},                    // as long as the text
+      {"\0\1\0\1 x"_b, "\0"_b},            // zero bytes on both sides
       {everyByte, "\xff\x80\x01"_b},
       {"", "pw"},
   };
@@ -326,7 +353,8 @@ TEST_F(UIFTest, PassWordValuesRoundTrip) {
     WriteUIFKey(c.key, std::string_view(c.value), 0, c.passWord);
   }
   SeekFile(handle, 21);
-  EXPECT_EQ(Shown(ReadBytes(handle, 22)), Shown("zero = \x01" "1\0\0plain = \x38\x02\0"_b));
+  EXPECT_EQ(Shown(ReadBytes(handle, 22)), Shown("zero = \x01"
+                                                "1\0\0plain = \x38\x02\0"_b));
   SeekFile(handle, 21);
   for (const Case& c : cases) {
     std::string key;
