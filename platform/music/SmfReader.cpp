@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <utility>
+#include <vector>
 #include <numeric>
 
 #include "platform/music/RmiReader.h"
 #include "platform/music/SongOrder.h"
-#include "platform/music/TrackParser.h"
+#include "platform/music/TrackReader.h"
 
 namespace tw {
 
@@ -85,6 +90,66 @@ std::vector<TempoPoint> BuildTempoMap(std::vector<RawTempo>& tempos) {
   return changes;
 }
 
+struct TrackChunk {
+  std::span<const std::uint8_t> Body;
+  std::size_t FileOffset;
+};
+
+// Up to this many tracks are read tick by tick; more take turns by a heap.
+constexpr std::size_t kTickScanTracks = 48;
+
+// Reads tracks that play together straight into playing order: at each time,
+// every track in turn gives its events at that time, so equal times keep the
+// file's order. The tracks of a song mostly share their ticks, so one walk
+// over them moves many events; the cost per tick is bounded by the number of
+// tracks, and past kTickScanTracks a heap keeps it to their logarithm.
+void ReadSideBySide(std::vector<TrackReader>& readers, Song& song, std::vector<RawTempo>& tempos) {
+  if (readers.size() <= kTickScanTracks) {
+    std::vector<TrackReader*> active;
+    std::int32_t tick = std::numeric_limits<std::int32_t>::max();
+    for (TrackReader& r : readers) {
+      if (!r.Done()) {
+        active.push_back(&r);
+        tick = std::min(tick, r.NextTime());
+      }
+    }
+    while (!active.empty()) {
+      std::int32_t nextTick = std::numeric_limits<std::int32_t>::max();
+      bool finished = false;
+      for (TrackReader* r : active) {
+        if (r->NextTime() == tick) {
+          r->ReadUntil(tick, song, tempos);
+        }
+        if (r->Done()) {
+          finished = true;
+        } else {
+          nextTick = std::min(nextTick, r->NextTime());
+        }
+      }
+      if (finished) {
+        std::erase_if(active, [](const TrackReader* r) { return r->Done(); });
+      }
+      tick = nextTick;
+    }
+    return;
+  }
+  using Entry = std::pair<std::int32_t, std::size_t>;  // next time, track
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    if (!readers[i].Done()) {
+      queue.emplace(readers[i].NextTime(), i);
+    }
+  }
+  while (!queue.empty()) {
+    const auto [time, i] = queue.top();
+    queue.pop();
+    readers[i].ReadUntil(time, song, tempos);
+    if (!readers[i].Done()) {
+      queue.emplace(readers[i].NextTime(), i);
+    }
+  }
+}
+
 SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) {
   const std::size_t size = smf.size();
   if (size < 4 || std::memcmp(smf.data(), "MThd", 4) != 0) {
@@ -116,22 +181,10 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
     pos = kChunkHeaderSize + kHeaderDataSize;
   }
 
-  // The events of all tracks are read into one list, track after track; a
-  // rough guess of their number saves most of the regrowing.
-  song.Events.reserve(size / 4);
-  std::vector<RawTempo> tempos;
-  TrackParser parser(song, tempos, scale);
-  std::vector<std::size_t> bounds;
-  bool anyTrack = false;
-  bool anyEvent = false;
-  const char* firstDamage = nullptr;
-  std::size_t firstDamageOffset = 0;
-  std::int32_t firstDamageTrack = 0;
-  std::int32_t length = 0;
-  std::int32_t tracksRead = 0;
-
+  // The track chunks, each cut at the end of the file if it claims more.
+  std::vector<TrackChunk> chunks;
   // A header that declares no tracks is not believed: the chunks are read.
-  while ((declaredTracks == 0 || tracksRead < declaredTracks) && size - pos >= kChunkHeaderSize) {
+  while ((declaredTracks == 0 || chunks.size() < declaredTracks) && size - pos >= kChunkHeaderSize) {
     const std::uint8_t* chunk = smf.data() + pos;
     const std::uint32_t chunkLength = ReadBe32(chunk + 4);
     const std::size_t bodyStart = pos + kChunkHeaderSize;
@@ -143,56 +196,84 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
       pos = bodyStart + chunkLength;  // unknown chunks are skipped
       continue;
     }
-    anyTrack = true;
-    ++tracksRead;
     std::size_t bodyLength = chunkLength;
     if (chunkLength > left) {
       ++warnings;  // the track is read up to the end of the file
       bodyLength = left;
     }
-    bounds.push_back(song.Events.size());
-    const TrackOutcome track =
-        parser.Parse(smf.subspan(bodyStart, bodyLength), bodyStart, sequential ? length : 0);
-    warnings += track.Warnings;
-    if (track.Damage != nullptr && firstDamage == nullptr) {
-      firstDamage = track.Damage;
-      firstDamageOffset = track.DamageOffset;
-      firstDamageTrack = tracksRead;
-    }
-    if (track.AnyEvent) {
-      anyEvent = true;
-      length = std::max(length, track.EndTime);
-    }
+    chunks.push_back(TrackChunk{smf.subspan(bodyStart, bodyLength), bodyStart});
     pos = bodyStart + bodyLength;
   }
-  if (declaredTracks != 0 && tracksRead < declaredTracks) {
+  if (chunks.empty()) {
+    return Refusal(name, "il file non contiene tracce MIDI (" + ByteAt(pos) + ")");
+  }
+  if (declaredTracks != 0 && chunks.size() < declaredTracks) {
     ++warnings;  // fewer tracks than the header declares
   }
-  if (declaredTracks == 0 && anyTrack) {
-    ++warnings;
+  if (declaredTracks == 0) {
+    ++warnings;  // the header's count is wrong; the chunks found are read
   }
-  if (format == 0 && tracksRead > 1) {
+  if (format == 0 && chunks.size() > 1) {
     ++warnings;  // format 0 holds one track; the others still play along with it
   }
 
+  // The event list is sized once, exactly for an undamaged file.
+  std::size_t expected = 0;
+  for (const TrackChunk& c : chunks) {
+    expected += TrackReader::CountEvents(c.Body);
+  }
+  song.Events.reserve(expected);
+  std::vector<RawTempo> tempos;
+  std::vector<TrackOutcome> outcomes;
+  if (sequential) {
+    // Format 2: each track starts where the one before it ends.
+    std::int32_t start = 0;
+    for (const TrackChunk& c : chunks) {
+      TrackReader reader(c.Body, c.FileOffset, start, scale);
+      reader.ReadUntil(std::numeric_limits<std::int32_t>::max(), song, tempos);
+      outcomes.push_back(reader.Outcome());
+      start = reader.Outcome().EndTime;
+    }
+  } else {
+    std::vector<TrackReader> readers;
+    readers.reserve(chunks.size());
+    for (const TrackChunk& c : chunks) {
+      readers.emplace_back(c.Body, c.FileOffset, 0, scale);
+    }
+    ReadSideBySide(readers, song, tempos);
+    for (const TrackReader& r : readers) {
+      outcomes.push_back(r.Outcome());
+    }
+  }
+
+  std::int32_t length = 0;
+  bool anyEvent = false;
+  const TrackOutcome* firstDamage = nullptr;
+  std::size_t firstDamageTrack = 0;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    const TrackOutcome& o = outcomes[i];
+    warnings += o.Warnings;
+    if (o.AnyEvent) {
+      anyEvent = true;
+      length = std::max(length, o.EndTime);
+    }
+    if (o.Damage != nullptr && firstDamage == nullptr) {
+      firstDamage = &o;
+      firstDamageTrack = i + 1;
+    }
+  }
   if (!anyEvent) {
     if (firstDamage != nullptr) {
-      return Refusal(name, "traccia " + std::to_string(firstDamageTrack) + ", " + ByteAt(firstDamageOffset) + ": " +
-                               firstDamage);
-    }
-    if (!anyTrack) {
-      return Refusal(name, "il file non contiene tracce MIDI (" + ByteAt(pos) + ")");
+      return Refusal(name, "traccia " + std::to_string(firstDamageTrack) + ", " + ByteAt(firstDamage->DamageOffset) +
+                               ": " + firstDamage->Damage);
     }
     return Refusal(name, "le tracce del file sono vuote");
   }
-  bounds.push_back(song.Events.size());
 
-  // Format 2 tracks follow one another and are already in order.
-  if (!sequential) {
-    MergeRuns(song.Events, bounds);
-  }
   OrderNoteOffs(song.Events);
-  song.Events.shrink_to_fit();
+  if (song.Events.capacity() != song.Events.size()) {
+    song.Events.shrink_to_fit();  // only a damaged track leaves room unused
+  }
   song.Payloads.shrink_to_fit();
   song.Bytes.shrink_to_fit();
 
@@ -200,7 +281,7 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
   if (!smpte) {
     song.TempoPoints = BuildTempoMap(tempos);
   }
-  song.Tracks = tracksRead;
+  song.Tracks = static_cast<std::int32_t>(chunks.size());
   song.Length = length;
   song.Warnings = warnings;
   return song;

@@ -7,12 +7,6 @@
 
 namespace tw {
 
-// Merges consecutive runs of events, each already sorted by time, into one
-// list sorted by time; at equal times a run's events come before those of
-// the runs after it, and each run keeps its own order. bounds holds the start
-// of every run and, last, the end of the list.
-void MergeRuns(std::vector<SongEvent>& events, const std::vector<std::size_t>& bounds);
-
 // In a list sorted by time: where, at one tick, a note-on comes before a
 // note-off of the same key and channel, and a note of that key was already
 // sounding before the tick, the note-off is moved ahead of the note-on: it

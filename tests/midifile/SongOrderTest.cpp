@@ -61,14 +61,5 @@ INSTANTIATE_TEST_SUITE_P(
                   {"0:90 3C 40", "5:90 3C 40", "10:80 3C 00", "10:80 3C 00", "10:90 3C 40"}}),
     CaseName());
 
-TEST(MergeRuns, SortsByTimeAndKeepsRunOrderOnTies) {
-  std::vector<SongEvent> events{Ch(0, 0x90, 1, 1), Ch(5, 0x90, 2, 1), Ch(9, 0x90, 3, 1),  // run 1
-                                Ch(5, 0x91, 4, 1),                                         // run 2
-                                Ch(0, 0x92, 5, 1), Ch(9, 0x92, 6, 1)};                      // run 3 (run 4 empty)
-  MergeRuns(events, {0, 3, 4, 6, 6});
-  EXPECT_EQ(Describe(events), (std::vector<std::string>{"0:90 01 01", "0:92 05 01", "5:90 02 01", "5:91 04 01",
-                                                        "9:90 03 01", "9:92 06 01"}));
-}
-
 }  // namespace
 }  // namespace tw::test

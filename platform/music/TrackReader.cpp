@@ -1,0 +1,339 @@
+#include "platform/music/TrackReader.h"
+
+#include <limits>
+
+namespace tw {
+
+namespace {
+
+constexpr std::uint8_t kStatusSysEx = 0xF0;
+constexpr std::uint8_t kStatusEscape = 0xF7;
+constexpr std::uint8_t kStatusMeta = 0xFF;
+constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
+constexpr std::uint8_t kMetaSetTempo = 0x51;
+constexpr int kMaxVarLenBytes = 4;
+constexpr std::uint32_t kNoPayload = std::numeric_limits<std::uint32_t>::max();
+
+// The damages that cut a track, as the user reads them.
+constexpr const char* kDamageTruncated = "la traccia finisce a metà di un evento";
+constexpr const char* kDamageVarLen = "un numero a lunghezza variabile supera i 4 byte";
+constexpr const char* kDamageLength = "la lunghezza di un evento supera la fine della traccia";
+constexpr const char* kDamageNoStatus = "un byte di dati senza un messaggio a cui appartenere";
+constexpr const char* kDamageDataByte = "un messaggio ha un byte di dati non valido";
+constexpr const char* kDamageTime = "il tempo dell'evento supera il limite della durata";
+
+enum class VarLen { Ok, Truncated, TooLong };
+
+// Variable-length numbers stop at 4 bytes (28 bits); a fifth byte is damage.
+inline VarLen ReadVarLen(const std::uint8_t*& p, const std::uint8_t* end, std::uint32_t& value) noexcept {
+  std::uint32_t v = 0;
+  for (int i = 0; i < kMaxVarLenBytes; ++i) {
+    if (p == end) {
+      return VarLen::Truncated;
+    }
+    const std::uint8_t b = *p++;
+    v = (v << 7) | (b & 0x7Fu);
+    if ((b & 0x80u) == 0) {
+      value = v;
+      return VarLen::Ok;
+    }
+  }
+  return VarLen::TooLong;
+}
+
+const char* VarLenDamage(VarLen r) noexcept { return r == VarLen::TooLong ? kDamageVarLen : kDamageTruncated; }
+
+// Data bytes that follow the system common and real-time status bytes on the
+// wire. In a file they are illegal; we skip them with their data and keep the
+// running status, so the music around them still plays.
+inline int SystemDataBytes(std::uint8_t status) noexcept {
+  switch (status) {
+    case 0xF1:
+    case 0xF3:
+      return 1;
+    case 0xF2:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+inline std::int32_t ToMusicTime(std::uint64_t ticks, TickScale scale, std::int32_t offset) noexcept {
+  if (scale.Num == scale.Den) {
+    return offset + static_cast<std::int32_t>(ticks);
+  }
+  const std::uint64_t product = ticks * scale.Num;
+  std::uint64_t q = product / scale.Den;
+  const std::uint64_t twiceRest = 2 * (product - q * scale.Den);
+  if (twiceRest > scale.Den || (twiceRest == scale.Den && (q & 1u) != 0)) {
+    ++q;
+  }
+  return offset + static_cast<std::int32_t>(q);
+}
+
+// Appends a payload to the side store; kNoPayload when the store is full.
+std::uint32_t AddPayload(Song& song, const std::uint8_t* data, std::size_t length, std::uint8_t lead,
+                         std::uint8_t metaType) {
+  const std::size_t total = length + (lead != 0 ? 1 : 0);
+  if (song.Payloads.size() >= kMaxPayloads || song.Bytes.size() + total > std::numeric_limits<std::uint32_t>::max()) {
+    return kNoPayload;
+  }
+  const auto offset = static_cast<std::uint32_t>(song.Bytes.size());
+  if (lead != 0) {
+    song.Bytes.push_back(lead);
+  }
+  song.Bytes.insert(song.Bytes.end(), data, data + length);
+  song.Payloads.push_back(SongPayload{offset, static_cast<std::uint32_t>(total), metaType});
+  return static_cast<std::uint32_t>(song.Payloads.size() - 1);
+}
+
+}  // namespace
+
+TrackReader::TrackReader(std::span<const std::uint8_t> body, std::size_t fileOffset, std::int32_t timeOffset,
+                         TickScale scale) noexcept
+    : begin_(body.data()),
+      p_(body.data()),
+      end_(body.data() + body.size()),
+      fileOffset_(fileOffset),
+      timeOffset_(timeOffset),
+      scale_(scale),
+      time_(timeOffset) {
+  // The last file tick whose music time still fits 32 bits after the offset:
+  // ticks * num / den < room + 1/2, so that rounding cannot carry past it.
+  const std::int64_t room = std::int64_t{std::numeric_limits<std::int32_t>::max()} - timeOffset;
+  limitTicks_ = ((2 * static_cast<std::uint64_t>(room > 0 ? room : 0) + 1) * scale.Den - 1) / (2 * scale.Num);
+  outcome_.EndTime = timeOffset;
+  ReadDelta();
+}
+
+void TrackReader::Damage(const char* what, const std::uint8_t* at) noexcept {
+  if (outcome_.Damage == nullptr) {
+    outcome_.Damage = what;
+    outcome_.DamageOffset = fileOffset_ + static_cast<std::size_t>(at - begin_);
+  }
+  ++outcome_.Warnings;
+  done_ = true;
+}
+
+bool TrackReader::ReadDelta() noexcept {
+  eventStart_ = p_;
+  if (p_ == end_) {
+    done_ = true;  // the chunk ends between events: no end-of-track, no harm
+    return false;
+  }
+  std::uint32_t delta;
+  const VarLen r = ReadVarLen(p_, end_, delta);
+  if (r != VarLen::Ok) {
+    Damage(VarLenDamage(r), eventStart_);
+    return false;
+  }
+  ticks_ += delta;
+  if (ticks_ > limitTicks_) {
+    Damage(kDamageTime, eventStart_);
+    return false;
+  }
+  time_ = ToMusicTime(ticks_, scale_, timeOffset_);
+  if (p_ == end_) {
+    Damage(kDamageTruncated, eventStart_);
+    return false;
+  }
+  return true;
+}
+
+void TrackReader::ReadUntil(std::int32_t limit, Song& song, std::vector<RawTempo>& tempos) {
+  std::vector<SongEvent>& events = song.Events;
+  // The state lives in locals while the loop runs and goes back at the end.
+  const std::uint8_t* p = p_;
+  const std::uint8_t* const end = end_;
+  std::int32_t time = time_;
+  std::uint8_t running = running_;
+  bool anyEvent = outcome_.AnyEvent;
+  std::int32_t lastTime = outcome_.EndTime;
+
+  auto addPayloadEvent = [&](SongEventKind kind, std::uint32_t index) {
+    if (index == kNoPayload) {
+      ++outcome_.Warnings;  // the side store is full: the event is dropped
+      return;
+    }
+    events.push_back(SongEvent{time, kind, static_cast<std::uint8_t>(index & 0xFF),
+                               static_cast<std::uint8_t>((index >> 8) & 0xFF),
+                               static_cast<std::uint8_t>((index >> 16) & 0xFF)});
+  };
+
+  while (!done_ && time <= limit) {
+    // The delta time is read: p stands at the event's first byte, which exists.
+    const std::uint8_t lead = *p;
+    if (lead < 0xF0) {
+      std::uint8_t status = running;
+      if ((lead & 0x80u) != 0) {
+        status = lead;
+        running = lead;
+        ++p;
+      } else if (status == 0) {
+        Damage(kDamageNoStatus, eventStart_);
+        break;
+      }
+      const bool oneByte = (status & 0xE0u) == 0xC0u;  // program change, channel pressure
+      if (end - p < (oneByte ? 1 : 2)) {
+        Damage(kDamageTruncated, eventStart_);
+        break;
+      }
+      const std::uint8_t d1 = p[0];
+      const std::uint8_t d2 = oneByte ? 0 : p[1];
+      if (((d1 | d2) & 0x80u) != 0) {
+        Damage(kDamageDataByte, eventStart_);
+        break;
+      }
+      p += oneByte ? 1 : 2;
+      events.push_back(SongEvent{time, SongEventKind::Channel, status, d1, d2});
+    } else if (lead == kStatusSysEx || lead == kStatusEscape || lead == kStatusMeta) {
+      ++p;
+      std::uint8_t metaType = 0;
+      if (lead == kStatusMeta) {
+        if (p == end) {
+          Damage(kDamageTruncated, eventStart_);
+          break;
+        }
+        metaType = *p++;
+      }
+      std::uint32_t length;
+      const VarLen r = ReadVarLen(p, end, length);
+      if (r != VarLen::Ok) {
+        Damage(VarLenDamage(r), eventStart_);
+        break;
+      }
+      if (length > static_cast<std::size_t>(end - p)) {
+        Damage(kDamageLength, eventStart_);
+        break;
+      }
+      const std::uint8_t* const data = p;
+      p += length;
+      if (lead == kStatusSysEx) {
+        if (length != 0) {
+          addPayloadEvent(SongEventKind::SysEx, AddPayload(song, data, length, kStatusSysEx, 0));
+        }
+      } else if (lead == kStatusEscape) {
+        if (length != 0) {
+          addPayloadEvent(SongEventKind::Escape, AddPayload(song, data, length, 0, 0));
+        }
+      } else if (metaType == kMetaEndOfTrack) {
+        // Whatever the chunk holds after it is not part of the track.
+        anyEvent = true;
+        lastTime = time;
+        done_ = true;
+        break;
+      } else if (metaType == kMetaSetTempo) {
+        const std::uint32_t micros =
+            length >= 3 ? (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2] : 0;
+        if (micros == 0) {
+          ++outcome_.Warnings;  // no tempo can be taken from it
+        } else {
+          tempos.push_back(RawTempo{time, micros});
+        }
+      } else if (metaType >= kMetaText && metaType <= kMetaCuePoint) {
+        addPayloadEvent(SongEventKind::Text, AddPayload(song, data, length, 0, metaType));
+      }
+    } else {
+      // 0xF1..0xF6, 0xF8..0xFE: messages for the wire, illegal in a file.
+      ++p;
+      for (int n = SystemDataBytes(lead); n > 0 && p < end && *p < 0x80; --n) {
+        ++p;
+      }
+      ++outcome_.Warnings;
+    }
+    anyEvent = true;
+    lastTime = time;
+
+    // The delta time of the next event: one byte in the common case.
+    eventStart_ = p;
+    if (p == end) {
+      done_ = true;
+      break;
+    }
+    std::uint32_t delta;
+    if (*p < 0x80) {
+      delta = *p++;
+    } else {
+      const VarLen r = ReadVarLen(p, end, delta);
+      if (r != VarLen::Ok) {
+        Damage(VarLenDamage(r), eventStart_);
+        break;
+      }
+    }
+    if (delta != 0) {
+      ticks_ += delta;
+      if (ticks_ > limitTicks_) {
+        Damage(kDamageTime, eventStart_);
+        break;
+      }
+      time = ToMusicTime(ticks_, scale_, timeOffset_);
+    }
+    if (p == end) {
+      Damage(kDamageTruncated, eventStart_);
+      break;
+    }
+  }
+  p_ = p;
+  time_ = time;
+  running_ = running;
+  outcome_.AnyEvent = anyEvent;
+  outcome_.EndTime = lastTime;
+}
+
+std::size_t TrackReader::CountEvents(std::span<const std::uint8_t> body) noexcept {
+  const std::uint8_t* p = body.data();
+  const std::uint8_t* const end = p + body.size();
+  std::uint8_t running = 0;
+  std::size_t count = 0;
+  while (p != end) {
+    std::uint32_t value;
+    if (*p < 0x80) {
+      ++p;  // the common one-byte delta time
+    } else if (ReadVarLen(p, end, value) != VarLen::Ok) {
+      break;
+    }
+    if (p == end) {
+      break;
+    }
+    const std::uint8_t lead = *p;
+    if (lead < 0xF0) {
+      if ((lead & 0x80u) != 0) {
+        running = lead;
+        ++p;
+      } else if (running == 0) {
+        break;
+      }
+      const std::ptrdiff_t size = (running & 0xE0u) == 0xC0u ? 1 : 2;
+      if (end - p < size) {
+        break;
+      }
+      p += size;
+      ++count;
+      continue;
+    }
+    ++p;
+    if (lead == kStatusSysEx || lead == kStatusEscape || lead == kStatusMeta) {
+      std::uint8_t metaType = 0;
+      if (lead == kStatusMeta) {
+        if (p == end || *p == kMetaEndOfTrack) {
+          break;
+        }
+        metaType = *p++;
+      }
+      if (ReadVarLen(p, end, value) != VarLen::Ok || value > static_cast<std::size_t>(end - p)) {
+        break;
+      }
+      p += value;
+      // The same events ReadUntil keeps: SysEx and escapes with bytes, texts.
+      const bool kept = lead == kStatusMeta ? metaType >= kMetaText && metaType <= kMetaCuePoint : value != 0;
+      count += kept ? 1 : 0;
+      continue;
+    }
+    for (int n = SystemDataBytes(lead); n > 0 && p < end && *p < 0x80; --n) {
+      ++p;
+    }
+  }
+  return count;
+}
+
+}  // namespace tw

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/music/Song.h"
+
+namespace tw {
+
+// File ticks to music time: time = round(fileTicks * Num / Den), a tie to the
+// even neighbour. Num/Den is reduced, so the products stay far inside 64 bits
+// for every music time that fits 32 bits.
+struct TickScale {
+  std::uint64_t Num = 1;
+  std::uint64_t Den = 1;
+};
+
+// A tempo change as the file gives it, already in music time.
+struct RawTempo {
+  std::int32_t Time = 0;
+  std::uint32_t MicrosPerQuarter = 0;
+};
+
+// What reading one track gave.
+struct TrackOutcome {
+  bool AnyEvent = false;     // at least one event read, end-of-track included
+  std::int32_t EndTime = 0;  // time of the last event read (the start when none)
+  std::int32_t Warnings = 0;
+  // The first damage, where it lies in the file and what it is; null when none.
+  const char* Damage = nullptr;
+  std::size_t DamageOffset = 0;
+};
+
+// Reads one track chunk's events, in music time, into the song under
+// construction. Several readers may append to one song in turns: each call
+// of ReadUntil appends the track's events up to a time, so that tracks can
+// be read side by side straight into playing order.
+class TrackReader {
+public:
+  // body: the chunk's bytes (cut at the end of the file); fileOffset: where
+  // they start in the file, for the damage report; timeOffset: music time at
+  // which the track starts (non-zero for the tracks of format 2).
+  TrackReader(std::span<const std::uint8_t> body, std::size_t fileOffset, std::int32_t timeOffset,
+              TickScale scale) noexcept;
+
+  // No event is left.
+  bool Done() const noexcept { return done_; }
+  // The time of the next event; meaningful while not Done.
+  std::int32_t NextTime() const noexcept { return time_; }
+
+  // Appends every event up to and including time limit to song.Events (and
+  // their bytes to the side store, tempo changes to tempos).
+  void ReadUntil(std::int32_t limit, Song& song, std::vector<RawTempo>& tempos);
+
+  const TrackOutcome& Outcome() const noexcept { return outcome_; }
+
+  // An upper bound of the events a track chunk adds to a song, found by
+  // skimming its bytes; exact for an undamaged track.
+  static std::size_t CountEvents(std::span<const std::uint8_t> body) noexcept;
+
+private:
+  void Damage(const char* what, const std::uint8_t* at) noexcept;
+  // Reads the delta time before the next event; false (and Done) when the
+  // track ends there or is damaged.
+  bool ReadDelta() noexcept;
+
+  const std::uint8_t* begin_;
+  const std::uint8_t* p_;
+  const std::uint8_t* end_;
+  std::size_t fileOffset_;
+  std::int32_t timeOffset_;
+  TickScale scale_;
+  std::uint64_t limitTicks_;
+  std::uint64_t ticks_ = 0;
+  std::int32_t time_;
+  std::uint8_t running_ = 0;
+  bool done_ = false;
+  const std::uint8_t* eventStart_ = nullptr;
+  TrackOutcome outcome_;
+};
+
+}  // namespace tw
