@@ -46,6 +46,8 @@ class PropertyBag;
 // FontText.h; several instances' settings fit in one text (DesignData.h).
 class ImgBtn : public QWidget {
   Q_OBJECT
+  // The description that tools show for the property.
+  Q_CLASSINFO("PictureUp", "Restituisce o imposta un elemento grafico da visualizzare in un controllo.")
 
 public:
   // The type name by which a container knows the control.
