@@ -80,9 +80,10 @@ void BM_ReadSong(benchmark::State& state) {
     tw::SongOrError result = tw::ReadSong(file, "bench.mid");
     const tw::Song& song = std::get<tw::Song>(result);
     events = song.Events.size();
-    resident = static_cast<double>(sizeof(tw::Song) + song.Events.capacity() * sizeof(tw::SongEvent) +
-                                   song.Payloads.capacity() * sizeof(tw::SongPayload) + song.Bytes.capacity() +
-                                   song.TempoPoints.capacity() * sizeof(tw::TempoPoint));
+    resident =
+        static_cast<double>(sizeof(tw::Song) + song.Events.capacity() * sizeof(tw::SongEvent) +
+                            song.Payloads.capacity() * sizeof(tw::SongPayload) + song.Bytes.capacity() +
+                            song.TempoPoints.capacity() * sizeof(tw::TempoPoint));
     benchmark::DoNotOptimize(song.Events.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <queue>
 #include <utility>
 #include <vector>
-#include <numeric>
 
 #include "platform/music/RmiReader.h"
 #include "platform/music/SongOrder.h"
@@ -29,11 +29,17 @@ std::uint16_t ReadBe16(const std::uint8_t* p) noexcept {
   return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
 }
 
-Error Refusal(const std::string& name, const std::string& reason) { return Error(kErrPlatform, name + ": " + reason); }
+Error Refusal(const std::string& name, const std::string& reason) {
+  return Error(kErrPlatform, name + ": " + reason);
+}
 
-Error NotMusic(const std::string& name) { return Error(kErrPlatform, name + " non è un file musicale"); }
+Error NotMusic(const std::string& name) {
+  return Error(kErrPlatform, name + " non è un file musicale");
+}
 
-std::string ByteAt(std::size_t offset) { return "byte " + std::to_string(offset); }
+std::string ByteAt(std::size_t offset) {
+  return "byte " + std::to_string(offset);
+}
 
 // Division to music time. Ticks per quarter note scale directly. SMPTE
 // division counts real time (frames per second times ticks per frame); it is
@@ -264,8 +270,8 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
   }
   if (!anyEvent) {
     if (firstDamage != nullptr) {
-      return Refusal(name, "traccia " + std::to_string(firstDamageTrack) + ", " + ByteAt(firstDamage->DamageOffset) +
-                               ": " + firstDamage->Damage);
+      return Refusal(name, "traccia " + std::to_string(firstDamageTrack) + ", " +
+                               ByteAt(firstDamage->DamageOffset) + ": " + firstDamage->Damage);
     }
     return Refusal(name, "le tracce del file sono vuote");
   }

@@ -1,9 +1,9 @@
 #include "platform/music/SongFile.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace tw {
 namespace {
 
 class FileDescriptor {
-public:
+ public:
   explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
   ~FileDescriptor() {
     if (fd_ >= 0) {
@@ -26,7 +26,7 @@ public:
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int Get() const noexcept { return fd_; }
 
-private:
+ private:
   int fd_;
 };
 

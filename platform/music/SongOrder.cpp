@@ -57,7 +57,8 @@ void ReorderGroup(std::vector<SongEvent>& events, std::size_t begin, std::size_t
     keys.push_back((anchor << 33) | (late << 32) | place);
   }
   std::sort(keys.begin(), keys.end());
-  group.assign(events.begin() + static_cast<std::ptrdiff_t>(begin), events.begin() + static_cast<std::ptrdiff_t>(end));
+  group.assign(events.begin() + static_cast<std::ptrdiff_t>(begin),
+               events.begin() + static_cast<std::ptrdiff_t>(end));
   for (std::size_t k = 0; k < keys.size(); ++k) {
     events[begin + k] = group[keys[k] & 0xFFFFFFFFu];
   }

@@ -11,7 +11,9 @@ constexpr double kDefaultBpm = 120.0;
 
 // Seconds of a span of ticks at one tempo, in the order the engine uses:
 // ticks / 768 * 60 / bpm.
-double SpanSeconds(double ticks, double bpm) { return ticks / kTicksPerQuarter * 60.0 / bpm; }
+double SpanSeconds(double ticks, double bpm) {
+  return ticks / kTicksPerQuarter * 60.0 / bpm;
+}
 
 }  // namespace
 
@@ -37,8 +39,8 @@ TempoMap::TempoMap(const std::vector<TempoPoint>& points) {
   seconds_.resize(points_.size());
   seconds_[0] = 0.0;
   for (std::size_t i = 1; i < points_.size(); ++i) {
-    seconds_[i] = seconds_[i - 1] + SpanSeconds(static_cast<double>(points_[i].Time - points_[i - 1].Time),
-                                                points_[i - 1].Bpm);
+    seconds_[i] = seconds_[i - 1] +
+                  SpanSeconds(static_cast<double>(points_[i].Time - points_[i - 1].Time), points_[i - 1].Bpm);
   }
 }
 
@@ -60,6 +62,8 @@ double TempoMap::SecondsToTicks(double seconds) const {
   return points_[i].Time + (seconds - seconds_[i]) * points_[i].Bpm / 60.0 * kTicksPerQuarter;
 }
 
-double TempoMap::BpmAt(double ticks) const { return points_[IndexAtTicks(ticks)].Bpm; }
+double TempoMap::BpmAt(double ticks) const {
+  return points_[IndexAtTicks(ticks)].Bpm;
+}
 
 }  // namespace tw

@@ -11,7 +11,7 @@ namespace tw {
 // that follow every tempo change of a song. Immutable once built; any thread
 // may use a TempoMap it owns or shares read-only.
 class TempoMap {
-public:
+ public:
   // Points sorted by time. A list that does not start at 0 is taken to hold
   // 120 bpm before its first point; an empty list is 120 bpm throughout.
   // Points with a tempo that is not a positive finite number are ignored.
@@ -26,7 +26,7 @@ public:
 
   const std::vector<TempoPoint>& Points() const noexcept { return points_; }
 
-private:
+ private:
   std::size_t IndexAtTicks(double ticks) const;
 
   std::vector<TempoPoint> points_;

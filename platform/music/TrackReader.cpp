@@ -41,7 +41,9 @@ inline VarLen ReadVarLen(const std::uint8_t*& p, const std::uint8_t* end, std::u
   return VarLen::TooLong;
 }
 
-const char* VarLenDamage(VarLen r) noexcept { return r == VarLen::TooLong ? kDamageVarLen : kDamageTruncated; }
+const char* VarLenDamage(VarLen r) noexcept {
+  return r == VarLen::TooLong ? kDamageVarLen : kDamageTruncated;
+}
 
 // Data bytes that follow the system common and real-time status bytes on the
 // wire. In a file they are illegal; we skip them with their data and keep the
@@ -75,7 +77,8 @@ inline std::int32_t ToMusicTime(std::uint64_t ticks, TickScale scale, std::int32
 std::uint32_t AddPayload(Song& song, const std::uint8_t* data, std::size_t length, std::uint8_t lead,
                          std::uint8_t metaType) {
   const std::size_t total = length + (lead != 0 ? 1 : 0);
-  if (song.Payloads.size() >= kMaxPayloads || song.Bytes.size() + total > std::numeric_limits<std::uint32_t>::max()) {
+  if (song.Payloads.size() >= kMaxPayloads ||
+      song.Bytes.size() + total > std::numeric_limits<std::uint32_t>::max()) {
     return kNoPayload;
   }
   const auto offset = static_cast<std::uint32_t>(song.Bytes.size());

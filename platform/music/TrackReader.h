@@ -38,7 +38,7 @@ struct TrackOutcome {
 // of ReadUntil appends the track's events up to a time, so that tracks can
 // be read side by side straight into playing order.
 class TrackReader {
-public:
+ public:
   // body: the chunk's bytes (cut at the end of the file); fileOffset: where
   // they start in the file, for the damage report; timeOffset: music time at
   // which the track starts (non-zero for the tracks of format 2).
@@ -60,7 +60,7 @@ public:
   // skimming its bytes; exact for an undamaged track.
   static std::size_t CountEvents(std::span<const std::uint8_t> body) noexcept;
 
-private:
+ private:
   void Damage(const char* what, const std::uint8_t* at) noexcept;
   // Reads the delta time before the next event; false (and Done) when the
   // track ends there or is damaged.

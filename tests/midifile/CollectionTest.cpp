@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ReadHelpers.h"
-#include "support/TestData.h"
 #include "platform/music/SmfReader.h"
+#include "support/TestData.h"
 
 // The public collection of test MIDI files, read in place: each file loads or
 // is refused with a reason, and those that must play carry the right notes.
@@ -67,18 +67,20 @@ TEST_P(ScaleFile, PlaysTheCMajorScale) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ScaleFile,
-    ::testing::Values("test-c-major-scale.mid", "test-corrupt-file-extra-byte.mid",
-                      "test-corrupt-file-missing-byte.mid", "test-illegal-message-all.mid",
-                      "test-illegal-message-f1-xx.mid", "test-illegal-message-f2-xx-xx.mid",
-                      "test-illegal-message-f3-xx.mid", "test-illegal-message-f4.mid", "test-illegal-message-f5.mid",
-                      "test-illegal-message-f6.mid", "test-illegal-message-f8.mid", "test-illegal-message-f9.mid",
-                      "test-illegal-message-fa.mid", "test-illegal-message-fb.mid", "test-illegal-message-fc.mid",
-                      "test-illegal-message-fd.mid", "test-illegal-message-fe.mid",
-                      "test-running-status-metaevent.mid", "test-running-status-sysex.mid",
-                      "test-smpte-offset.mid", "test-non-midi-track.mid", "test-vlq-2-byte.mid",
-                      "test-vlq-3-byte.mid", "test-vlq-4-byte.mid"));
+INSTANTIATE_TEST_SUITE_P(Files, ScaleFile,
+                         ::testing::Values("test-c-major-scale.mid", "test-corrupt-file-extra-byte.mid",
+                                           "test-corrupt-file-missing-byte.mid",
+                                           "test-illegal-message-all.mid", "test-illegal-message-f1-xx.mid",
+                                           "test-illegal-message-f2-xx-xx.mid",
+                                           "test-illegal-message-f3-xx.mid", "test-illegal-message-f4.mid",
+                                           "test-illegal-message-f5.mid", "test-illegal-message-f6.mid",
+                                           "test-illegal-message-f8.mid", "test-illegal-message-f9.mid",
+                                           "test-illegal-message-fa.mid", "test-illegal-message-fb.mid",
+                                           "test-illegal-message-fc.mid", "test-illegal-message-fd.mid",
+                                           "test-illegal-message-fe.mid", "test-running-status-metaevent.mid",
+                                           "test-running-status-sysex.mid", "test-smpte-offset.mid",
+                                           "test-non-midi-track.mid", "test-vlq-2-byte.mid",
+                                           "test-vlq-3-byte.mid", "test-vlq-4-byte.mid"));
 
 TEST(Collection, TwoTracksTogetherInFormat1AndOneAfterTheOtherInFormat2) {
   const Song together = ReadSongOrThrow(FileBytes(MidiTestFile("test-2-tracks-type-1.mid")), "1");

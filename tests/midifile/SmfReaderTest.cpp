@@ -43,10 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TimeCase{"quarter_at_96", 96, {96, 48}, {768, 1152}},
         TimeCase{"same_resolution", 768, {12345}, {12345}},
-        TimeCase{"up_rounds_to_nearest", 480, {1, 1, 1}, {2, 3, 5}},   // 1.6, 3.2, 4.8
-        TimeCase{"halves_go_to_even", 1536, {1, 2, 2}, {0, 2, 2}},   // 0.5, 1.5, 2.5
-        TimeCase{"not_accumulated_per_delta", 1536, {1, 1}, {0, 1}},  // 0.5 then 1.0, not 0 + 0
-        TimeCase{"odd_division", 7, {1}, {110}},                       // 109.71
+        TimeCase{"up_rounds_to_nearest", 480, {1, 1, 1}, {2, 3, 5}},       // 1.6, 3.2, 4.8
+        TimeCase{"halves_go_to_even", 1536, {1, 2, 2}, {0, 2, 2}},         // 0.5, 1.5, 2.5
+        TimeCase{"not_accumulated_per_delta", 1536, {1, 1}, {0, 1}},       // 0.5 then 1.0, not 0 + 0
+        TimeCase{"odd_division", 7, {1}, {110}},                           // 109.71
         TimeCase{"smpte_25fps_40tpf", 0xE728, {1000, 500}, {1536, 2304}},  // 1000 ticks a second, at 120 bpm
         TimeCase{"smpte_24fps_1tpf", 0xE801, {24}, {1536}},
         TimeCase{"smpte_drop_frame", 0xE301, {30}, {1538}}),  // 30 / 29.97 s = 1537.5 ticks
@@ -55,32 +55,34 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Running status, SysEx, escapes, texts --------------------------------
 
 TEST(SmfReader, RunningStatusSurvivesMetaSysExAndIllegalStatusBytes) {
-  const Song song = MustRead(Smf(0, 96, {Track({
-                                            {0, {0x90, 0x3C, 0x40}},
-                                            {0, Text(0x01, "x")},
-                                            {96, {0x3E, 0x40}},
-                                            {0, {0xF0, 0x03, 0x7E, 0x7F, 0xF7}},
-                                            {0, {0x40, 0x40}},
-                                            {0, {0xF2, 0x7F, 0x7F}},  // song position: illegal in a file
-                                            {0, {0x41, 0x40}},
-                                            {0, {0xF8}},  // timing clock
-                                            {0, {0xC1, 0x05}},
-                                            {0, {0x07}},  // running program change, one data byte
-                                        })}));
+  const Song song = MustRead(Smf(0, 96,
+                                 {Track({
+                                     {0, {0x90, 0x3C, 0x40}},
+                                     {0, Text(0x01, "x")},
+                                     {96, {0x3E, 0x40}},
+                                     {0, {0xF0, 0x03, 0x7E, 0x7F, 0xF7}},
+                                     {0, {0x40, 0x40}},
+                                     {0, {0xF2, 0x7F, 0x7F}},  // song position: illegal in a file
+                                     {0, {0x41, 0x40}},
+                                     {0, {0xF8}},  // timing clock
+                                     {0, {0xC1, 0x05}},
+                                     {0, {0x07}},  // running program change, one data byte
+                                 })}));
   EXPECT_EQ(ChannelEvents(song), (Strings{"0:90 3C 40", "768:90 3E 40", "768:90 40 40", "768:90 41 40",
                                           "768:C1 05 00", "768:C1 07 00"}));
   EXPECT_EQ(song.Warnings, 2);
 }
 
 TEST(SmfReader, KeepsSysExEscapesAndTextsAsPayloads) {
-  const Song song = MustRead(Smf(0, 96, {Track({
-                                            {0, {0xF0, 0x03, 0x7E, 0x09, 0xF7}},
-                                            {10, {0xF7, 0x02, 0xFA, 0xFC}},
-                                            {0, Text(0x05, "la")},
-                                            {0, Meta(0x58, {4, 2, 24, 8})},  // time signature: skipped
-                                            {0, Meta(0x7F, {1, 2, 3})},      // sequencer specific: skipped
-                                            {0, {0xF7, 0x00}},               // nothing to send
-                                        })}));
+  const Song song = MustRead(Smf(0, 96,
+                                 {Track({
+                                     {0, {0xF0, 0x03, 0x7E, 0x09, 0xF7}},
+                                     {10, {0xF7, 0x02, 0xFA, 0xFC}},
+                                     {0, Text(0x05, "la")},
+                                     {0, Meta(0x58, {4, 2, 24, 8})},  // time signature: skipped
+                                     {0, Meta(0x7F, {1, 2, 3})},      // sequencer specific: skipped
+                                     {0, {0xF7, 0x00}},               // nothing to send
+                                 })}));
   ASSERT_EQ(song.Events.size(), 3u);
   EXPECT_EQ(song.Events[0].Kind, SongEventKind::SysEx);
   EXPECT_EQ(Bytes(song.PayloadOf(song.Events[0]).begin(), song.PayloadOf(song.Events[0]).end()),
@@ -97,22 +99,23 @@ TEST(SmfReader, KeepsSysExEscapesAndTextsAsPayloads) {
 
 TEST(SmfReader, LengthIsTheLastEventEndOfTrackIncluded) {
   // The note ends at 96 and the track at 288: the silence at the end counts.
-  const Bytes withEnd = Smf(0, 96, {Chunk("MTrk", TrackBody({{0, {0x90, 0x3C, 0x40}},
-                                                             {96, {0x80, 0x3C, 0x00}},
-                                                             {192, Meta(0x2F, {})}},
-                                                            false))});
+  const Bytes withEnd = Smf(
+      0, 96,
+      {Chunk("MTrk",
+             TrackBody({{0, {0x90, 0x3C, 0x40}}, {96, {0x80, 0x3C, 0x00}}, {192, Meta(0x2F, {})}}, false))});
   EXPECT_EQ(MustRead(withEnd).Length, 2304);
   // A track without end-of-track ends with its last event, with no warning.
-  const Song noEnd = MustRead(Smf(0, 96, {Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x80, 0x3C, 0x00}}}, false)}));
+  const Song noEnd =
+      MustRead(Smf(0, 96, {Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x80, 0x3C, 0x00}}}, false)}));
   EXPECT_EQ(noEnd.Length, 768);
   EXPECT_EQ(noEnd.Warnings, 0);
 }
 
 TEST(SmfReader, EventsAfterEndOfTrackInsideTheChunkAreNotPlayed) {
-  const Song song = MustRead(Smf(0, 96, {Chunk("MTrk", TrackBody({{0, {0x90, 0x3C, 0x40}},
-                                                                  {0, Meta(0x2F, {})},
-                                                                  {96, {0x90, 0x3E, 0x40}}},
-                                                                 false))}));
+  const Song song = MustRead(Smf(
+      0, 96,
+      {Chunk("MTrk",
+             TrackBody({{0, {0x90, 0x3C, 0x40}}, {0, Meta(0x2F, {})}, {96, {0x90, 0x3E, 0x40}}}, false))}));
   EXPECT_EQ(ChannelEvents(song), (Strings{"0:90 3C 40"}));
   EXPECT_EQ(song.Length, 0);
 }
@@ -120,8 +123,10 @@ TEST(SmfReader, EventsAfterEndOfTrackInsideTheChunkAreNotPlayed) {
 // ---- Formats --------------------------------------------------------------
 
 TEST(SmfReader, Format1TracksPlayTogetherAndEqualTimesKeepTrackOrder) {
-  const Song song = MustRead(Smf(1, 96, {Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x80, 0x3C, 0x00}}}),
-                                         Track({{0, {0xC1, 0x05}}, {96, {0x91, 0x3E, 0x40}}, {48, {0x81, 0x3E, 0x00}}})}));
+  const Song song =
+      MustRead(Smf(1, 96,
+                   {Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x80, 0x3C, 0x00}}}),
+                    Track({{0, {0xC1, 0x05}}, {96, {0x91, 0x3E, 0x40}}, {48, {0x81, 0x3E, 0x00}}})}));
   EXPECT_EQ(ChannelEvents(song),
             (Strings{"0:90 3C 40", "0:C1 05 00", "768:80 3C 00", "768:91 3E 40", "1152:81 3E 00"}));
   EXPECT_EQ(song.Tracks, 2);
@@ -129,8 +134,10 @@ TEST(SmfReader, Format1TracksPlayTogetherAndEqualTimesKeepTrackOrder) {
 }
 
 TEST(SmfReader, Format2TracksPlayOneAfterAnother) {
-  const Song song = MustRead(Smf(2, 96, {Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x80, 0x3C, 0x00}}, {96, {0xFF, 0x01, 0x00}}}),
-                                         Track({{0, Tempo(250000)}, {0, {0x91, 0x3E, 0x40}}, {96, {0x81, 0x3E, 0x00}}})}));
+  const Song song =
+      MustRead(Smf(2, 96,
+                   {Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x80, 0x3C, 0x00}}, {96, {0xFF, 0x01, 0x00}}}),
+                    Track({{0, Tempo(250000)}, {0, {0x91, 0x3E, 0x40}}, {96, {0x81, 0x3E, 0x00}}})}));
   // The first track ends at 1536 (its text event); the second starts there.
   EXPECT_EQ(ChannelEvents(song), (Strings{"0:90 3C 40", "768:80 3C 00", "1536:91 3E 40", "2304:81 3E 00"}));
   EXPECT_EQ(song.Length, 2304);
@@ -138,7 +145,8 @@ TEST(SmfReader, Format2TracksPlayOneAfterAnother) {
 }
 
 TEST(SmfReader, Format0WithTwoTracksPlaysBothWithAWarning) {
-  const Song song = MustRead(Smf(0, 96, {Track({{0, {0x90, 0x3C, 0x40}}}), Track({{0, {0x91, 0x3E, 0x40}}})}));
+  const Song song =
+      MustRead(Smf(0, 96, {Track({{0, {0x90, 0x3C, 0x40}}}), Track({{0, {0x91, 0x3E, 0x40}}})}));
   EXPECT_EQ(ChannelEvents(song), (Strings{"0:90 3C 40", "0:91 3E 40"}));
   EXPECT_EQ(song.Warnings, 1);
 }
@@ -146,8 +154,9 @@ TEST(SmfReader, Format0WithTwoTracksPlaysBothWithAWarning) {
 TEST(SmfReader, NoteOffBeforeNoteOnOfTheSameKeyAcrossTracks) {
   // Track 1 starts the second note of key 60 at the tick where track 2 ends
   // the first one: the new note must not be cut.
-  const Song song = MustRead(Smf(1, 96, {Track({{96, {0x90, 0x3C, 0x40}}, {96, {0x80, 0x3C, 0x00}}}),
-                                         Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x90, 0x3C, 0x00}}})}));
+  const Song song = MustRead(Smf(1, 96,
+                                 {Track({{96, {0x90, 0x3C, 0x40}}, {96, {0x80, 0x3C, 0x00}}}),
+                                  Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x90, 0x3C, 0x00}}})}));
   EXPECT_EQ(ChannelEvents(song), (Strings{"0:90 3C 40", "768:90 3C 00", "768:90 3C 40", "1536:80 3C 00"}));
 }
 
@@ -177,22 +186,29 @@ struct TempoCase {
 
 class TempoMapOfFile : public ::testing::TestWithParam<TempoCase> {};
 
-TEST_P(TempoMapOfFile, IsInMusicTime) { EXPECT_EQ(PointsOf(MustRead(GetParam().file)), GetParam().expected); }
+TEST_P(TempoMapOfFile, IsInMusicTime) {
+  EXPECT_EQ(PointsOf(MustRead(GetParam().file)), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TempoMapOfFile,
     ::testing::Values(
         TempoCase{"none_is_120", Smf(0, 96, {Track({{0, {0x90, 0x3C, 0x40}}})}), {{0, 120.0}}},
         TempoCase{"first_at_zero", Smf(0, 96, {Track({{0, Tempo(600000)}})}), {{0, 100.0}}},
-        TempoCase{"later_change", Smf(0, 96, {Track({{0, Tempo(500000)}, {96, Tempo(250000)}})}),
+        TempoCase{"later_change",
+                  Smf(0, 96, {Track({{0, Tempo(500000)}, {96, Tempo(250000)}})}),
                   {{0, 120.0}, {768, 240.0}}},
-        TempoCase{"first_later_than_zero", Smf(0, 480, {Track({{240, Tempo(1000000)}})}), {{0, 120.0}, {384, 60.0}}},
-        TempoCase{"last_at_one_tick_wins", Smf(0, 96, {Track({{96, Tempo(250000)}, {0, Tempo(1000000)}})}),
+        TempoCase{"first_later_than_zero",
+                  Smf(0, 480, {Track({{240, Tempo(1000000)}})}),
+                  {{0, 120.0}, {384, 60.0}}},
+        TempoCase{"last_at_one_tick_wins",
+                  Smf(0, 96, {Track({{96, Tempo(250000)}, {0, Tempo(1000000)}})}),
                   {{0, 120.0}, {768, 60.0}}},
         TempoCase{"last_across_tracks_wins",
                   Smf(1, 96, {Track({{96, Tempo(250000)}}), Track({{96, Tempo(1000000)}})}),
                   {{0, 120.0}, {768, 60.0}}},
-        TempoCase{"same_tempo_is_no_change", Smf(0, 96, {Track({{0, Tempo(400000)}, {96, Tempo(400000)}})}),
+        TempoCase{"same_tempo_is_no_change",
+                  Smf(0, 96, {Track({{0, Tempo(400000)}, {96, Tempo(400000)}})}),
                   {{0, 150.0}}},
         TempoCase{"zero_tempo_ignored", Smf(0, 96, {Track({{96, Tempo(0)}})}), {{0, 120.0}}},
         TempoCase{"smpte_time_is_real_time", Smf(0, 0xE728, {Track({{0, Tempo(250000)}})}), {{0, 120.0}}}),
@@ -217,8 +233,12 @@ TEST_P(DamagedFile, IsCutAtTheDamageWithAWarning) {
   EXPECT_GE(song.Warnings, 1);
 }
 
-Bytes GoodTrack() { return Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x80, 0x3C, 0x00}}}); }
-Bytes WithSecondTrack(const Bytes& second) { return Smf(1, 96, {GoodTrack(), second}); }
+Bytes GoodTrack() {
+  return Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x80, 0x3C, 0x00}}});
+}
+Bytes WithSecondTrack(const Bytes& second) {
+  return Smf(1, 96, {GoodTrack(), second});
+}
 const Strings kGood{"0:90 3C 40", "768:80 3C 00"};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -296,9 +316,11 @@ TEST_P(RefusedFile, SaysWhatAndWhere) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedFile,
     ::testing::Values(
-        RefusalCase{"text", Bytes{'n', 'o', 't', ' ', 'm', 'i', 'd', 'i'}, "prova.mid non è un file musicale"},
+        RefusalCase{"text", Bytes{'n', 'o', 't', ' ', 'm', 'i', 'd', 'i'},
+                    "prova.mid non è un file musicale"},
         RefusalCase{"empty", Bytes{}, "prova.mid non è un file musicale"},
-        RefusalCase{"sysex_dump", Bytes{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}, "prova.mid non è un file musicale"},
+        RefusalCase{"sysex_dump", Bytes{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7},
+                    "prova.mid non è un file musicale"},
         RefusalCase{"riff_wave", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'},
                     "prova.mid non è un file musicale"},
         RefusalCase{"short_header", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1},
@@ -308,7 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"zero_division", Smf(0, 0, {Track({{0, {0x90, 0x3C, 0x40}}})}),
                     "prova.mid: la divisione del tempo nell'intestazione è nulla (byte 12)"},
         RefusalCase{"no_track", Header(0, 1, 96), "prova.mid: il file non contiene tracce MIDI (byte 14)"},
-        RefusalCase{"empty_track", Smf(0, 96, {Chunk("MTrk", {})}), "prova.mid: le tracce del file sono vuote"},
+        RefusalCase{"empty_track", Smf(0, 96, {Chunk("MTrk", {})}),
+                    "prova.mid: le tracce del file sono vuote"},
         RefusalCase{"first_event_damaged", Smf(0, 96, {Chunk("MTrk", {0x00, 0x3C, 0x40})}),
                     "prova.mid: traccia 1, byte 22: un byte di dati senza un messaggio a cui appartenere"},
         RefusalCase{"second_track_damaged_first_empty",
@@ -316,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "prova.mid: traccia 2, byte 30: la traccia finisce a metà di un evento"},
         RefusalCase{"rmi_without_data", Rmi({RiffChunk("LIST", {'I', 'N', 'F', 'O'})}),
                     "prova.mid: il file RMI non contiene il blocco \"data\" con la musica"},
-        RefusalCase{"rmi_data_not_midi", Rmi({RiffChunk("data", {1, 2, 3, 4})}), "prova.mid non è un file musicale"}),
+        RefusalCase{"rmi_data_not_midi", Rmi({RiffChunk("data", {1, 2, 3, 4})}),
+                    "prova.mid non è un file musicale"}),
     CaseName());
 
 // ---- RMI ------------------------------------------------------------------

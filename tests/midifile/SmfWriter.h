@@ -11,7 +11,9 @@ namespace tw::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+inline void Append(Bytes& to, const Bytes& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
 
 // A variable-length number as the file format writes it.
 inline Bytes VarLen(std::uint32_t value) {
@@ -23,8 +25,8 @@ inline Bytes VarLen(std::uint32_t value) {
 }
 
 inline Bytes Be32(std::uint32_t v) {
-  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-          static_cast<std::uint8_t>(v)};
+  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 inline Bytes Le32(std::uint32_t v) {
   return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
@@ -83,10 +85,13 @@ inline Bytes Meta(std::uint8_t type, const Bytes& data) {
   return out;
 }
 inline Bytes Tempo(std::uint32_t microsPerQuarter) {
-  return Meta(0x51, {static_cast<std::uint8_t>(microsPerQuarter >> 16), static_cast<std::uint8_t>(microsPerQuarter >> 8),
-                     static_cast<std::uint8_t>(microsPerQuarter)});
+  return Meta(
+      0x51, {static_cast<std::uint8_t>(microsPerQuarter >> 16),
+             static_cast<std::uint8_t>(microsPerQuarter >> 8), static_cast<std::uint8_t>(microsPerQuarter)});
 }
-inline Bytes Text(std::uint8_t type, const std::string& text) { return Meta(type, Bytes(text.begin(), text.end())); }
+inline Bytes Text(std::uint8_t type, const std::string& text) {
+  return Meta(type, Bytes(text.begin(), text.end()));
+}
 
 // A RIFF chunk, little-endian length, padded to an even size.
 inline Bytes RiffChunk(const std::string& id, const Bytes& body) {

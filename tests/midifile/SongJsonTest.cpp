@@ -15,7 +15,9 @@ struct JsonCase {
 
 class JsonText : public ::testing::TestWithParam<JsonCase> {};
 
-TEST_P(JsonText, IsEscaped) { EXPECT_EQ(JsonString(GetParam().text), GetParam().json); }
+TEST_P(JsonText, IsEscaped) {
+  EXPECT_EQ(JsonString(GetParam().text), GetParam().json);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonText,
                          ::testing::Values(JsonCase{"plain.mid", "\"plain.mid\""},
@@ -34,10 +36,11 @@ TEST(SongJson, RealsStayReal) {
 TEST(SongJson, InfoLineFollowsTheTempoMap) {
   // 96 ticks a quarter; a quarter at 120 bpm, then 60 bpm from 768: the
   // song ends at 2304, 0.5 s + 2 quarters of 1 s.
-  const Song song = MustRead(Smf(1, 96, {Track({{0, {0x90, 0x3C, 0x40}}, {96, Tempo(1000000)}}),
-                                         Track({{288, {0x80, 0x3C, 0x00}}})}));
+  const Song song = MustRead(Smf(
+      1, 96, {Track({{0, {0x90, 0x3C, 0x40}}, {96, Tempo(1000000)}}), Track({{288, {0x80, 0x3C, 0x00}}})}));
   EXPECT_EQ(SongInfoJson("a.mid", song),
-            "{\"file\": \"a.mid\", \"format\": 1, \"tracks\": 2, \"division\": 96, \"events\": 2, \"first_bpm\": 120.0, "
+            "{\"file\": \"a.mid\", \"format\": 1, \"tracks\": 2, \"division\": 96, \"events\": 2, "
+            "\"first_bpm\": 120.0, "
             "\"tempo_changes\": 1, \"length_ticks\": 2304, \"duration_s\": 2.5, \"warnings\": 0}");
   EXPECT_EQ(SongErrorJson("b.mid", "b.mid non è un file musicale"),
             "{\"file\": \"b.mid\", \"error\": \"b.mid non è un file musicale\"}");

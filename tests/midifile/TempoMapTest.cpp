@@ -40,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"map_starting_late_is_120_before", {{768, 60.0}}, 1536, 1.5, 60.0},
         ConversionCase{"bad_tempos_ignored",
                        {{0, 120.0}, {768, 0.0}, {768, -5.0}, {900, std::numeric_limits<double>::infinity()}},
-                       1536, 1.0, 120.0},
+                       1536,
+                       1.0,
+                       120.0},
         ConversionCase{"before_zero_goes_on_at_the_first_tempo", {{0, 60.0}}, -768, -1.0, 60.0}),
     CaseName());
 
