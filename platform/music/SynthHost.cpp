@@ -19,9 +19,17 @@ namespace {
 // FluidSynth renders in blocks of 64 frames and starts every event at a block
 // boundary; the events of a block are sent just before it.
 constexpr int kBlock = 64;
-// The synthesizer's own gain. With it a busy General MIDI song at the
-// loudest master level the engine uses (+10 dB) peaks below full scale.
-constexpr double kSynthGain = 0.2;
+// The synthesizer's own gain (FluidSynth's default is 0.2). With it a busy
+// General MIDI song (16 channels of chords and drums) at the loudest master
+// level the engine uses (+10 dB) peaks near 0.8 of full scale.
+constexpr double kSynthGain = 0.12;
+// Above that, a peak limiter keeps the output below full scale: it takes the
+// gain down at once when a sample would pass the ceiling and lets it back up
+// over the release time, so an extreme song is compressed, never clipped.
+constexpr float kCeiling = 0.944f;  // -0.5 dBFS
+constexpr double kLimiterReleaseSeconds = 0.05;
+constexpr int kPeriodFrames = 512;
+constexpr int kPeriods = 8;
 // The silent clock renders in steps of about this many frames.
 constexpr int kSilentStep = 441;
 constexpr int kSilentMaxChunk = 4096;
@@ -143,6 +151,11 @@ void SynthHost::Load(Options options) {
     fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate_);
     fluid_settings_setnum(settings_.get(), "synth.gain", kSynthGain);
     fluid_settings_setint(settings_.get(), "synth.cpu-cores", 1);
+    // A player needs no low latency but must not drop out on a busy machine:
+    // about 90 ms of buffer. Event timing does not depend on it (events are
+    // placed within each buffer at their own block).
+    fluid_settings_setint(settings_.get(), "audio.period-size", kPeriodFrames);
+    fluid_settings_setint(settings_.get(), "audio.periods", kPeriods);
     FluidSynthPtr synth(new_fluid_synth(settings_.get()));
     if (!synth) {
       throw Error(kErrPlatform, "Impossibile avviare il sintetizzatore: " + TakeLibraryError());
@@ -318,6 +331,20 @@ void SynthHost::RenderLocked(float* left, float* right, int frames) {
       left[i] *= gain_;
       right[i] *= gain_;
     }
+  }
+  Limit(left, right, frames);
+}
+
+void SynthHost::Limit(float* left, float* right, int frames) noexcept {
+  const float release = static_cast<float>(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * sampleRate_)));
+  for (int i = 0; i < frames; ++i) {
+    const float peak = std::max(std::fabs(left[i]), std::fabs(right[i]));
+    if (peak * limiterGain_ > kCeiling) {
+      limiterGain_ = kCeiling / peak;
+    }
+    left[i] *= limiterGain_;
+    right[i] *= limiterGain_;
+    limiterGain_ += (1.0f - limiterGain_) * release;
   }
 }
 

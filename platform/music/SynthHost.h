@@ -82,6 +82,7 @@ private:
   void OpenAudio();
   void RunSilentClock();
   void RenderLocked(float* left, float* right, int frames);
+  void Limit(float* left, float* right, int frames) noexcept;
   static int AudioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
 
   const double sampleRate_;
@@ -112,6 +113,7 @@ private:
   std::atomic<std::int64_t> frame_{0};
   std::atomic<float> targetGain_{1.0f};
   float gain_ = 1.0f;
+  float limiterGain_ = 1.0f;
 };
 
 }  // namespace tw

@@ -1,0 +1,233 @@
+// The real audio path: FluidSynth's own audio driver into a PulseAudio
+// server of the test's own (a null sink, recorded from its monitor), and the
+// silent clock when no audio device opens.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+#include "MusicTestSupport.h"
+
+extern char** environ;
+
+namespace tw::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A child process, ended by its own PID.
+class Child {
+public:
+  explicit Child(std::vector<std::string> args, const std::string& log) {
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+      argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() { Stop(SIGTERM); }
+  bool Started() const { return pid_ > 0; }
+  bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // Signals the child and waits (at most 5 s, then kills it).
+  void Stop(int signal) {
+    if (pid_ <= 0) {
+      return;
+    }
+    ::kill(pid_, signal);
+    for (int i = 0; i < 100; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+private:
+  pid_t pid_ = -1;
+};
+
+bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > end) {
+      return false;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// The samples of the first channel of a 16-bit stereo WAV file.
+std::vector<float> ReadWavLeft(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<float> samples;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::uint32_t size = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) | (bytes[at + 7] << 24);
+    if (std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4) == "data") {
+      for (std::size_t i = at + 8; i + 4 <= bytes.size(); i += 4) {
+        samples.push_back(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)) / 32768.0f);
+      }
+      break;
+    }
+    at += 8 + size;
+  }
+  return samples;
+}
+
+// Plays the song on the performance and waits (in real time, bounded) for its end.
+bool PlayToEnd(DirectX7& root, const std::string& file, std::chrono::milliseconds limit) {
+  auto performance = root.DirectMusicPerformanceCreate();
+  performance->Init(0);
+  performance->AddNotificationType(kNotifySegment);
+  auto segment = root.DirectMusicLoaderCreate()->LoadSegment(file);
+  segment->SetStartPoint(0);
+  performance->PlaySegment(segment, 0, 0);
+  return WaitFor(
+      [&performance] {
+        DMUS_NOTIFICATION_PMSG record;
+        while (performance->GetNotificationPMSG(record)) {
+          if (record.NotificationOption == kSegmentEnded) {
+            return true;
+          }
+        }
+        return false;
+      },
+      limit);
+}
+
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+      had_ = true;
+    }
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      ::setenv(name_, old_.c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+// Three xylophone notes half a second apart.
+std::vector<TestEvent> ThreeNotes() {
+  return {Program(0, 0, 13), NoteOn(0, 0, 72, 127), NoteOff(200, 0, 72), NoteOn(768, 0, 76, 127),
+          NoteOff(968, 0, 76), NoteOn(1536, 0, 79, 127), NoteOff(1736, 0, 79)};
+}
+
+TEST(RealAudio, SongPlaysThroughPulseAudioIntoTheRecording) {
+  TempFolder folder;
+  const std::string runtime = folder.Path() + "/run";
+  ::mkdir(runtime.c_str(), 0700);
+  const std::string config = folder.Write(
+      "server.pa",
+      [] {
+        const std::string text =
+            "load-module module-null-sink sink_name=twnull rate=44100 channels=2\n"
+            "load-module module-native-protocol-unix\n"
+            "set-default-sink twnull\n";
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+      }());
+  const std::string socket = runtime + "/pulse/native";
+  ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime);
+  ScopedEnv home("HOME", folder.Path());
+  ScopedEnv server("PULSE_SERVER", "unix:" + socket);
+  Child pulse({"pulseaudio", "-n", "-F", config, "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+               "--use-pid-file=no", "--system=no"},
+              folder.Path() + "/pulse.log");
+  struct stat st {};
+  if (!pulse.Started() || !WaitFor([&] { return ::stat(socket.c_str(), &st) == 0 || !pulse.Running(); }, 10s) ||
+      !pulse.Running()) {
+    GTEST_SKIP() << "pulseaudio could not start";
+  }
+  const std::string recording = folder.Path() + "/recording.wav";
+  Child record({"parecord", "--device=twnull.monitor", "--file-format=wav", "--rate=44100", "--channels=2",
+                "--format=s16le", recording},
+               folder.Path() + "/parecord.log");
+  ASSERT_TRUE(record.Started());
+  std::this_thread::sleep_for(300ms);
+
+  const auto host = std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
+  host->WaitReady();
+  ASSERT_FALSE(host->Silent()) << "the audio driver did not open on the test's server";
+  const auto root = CreateDirectX7(host);
+  ASSERT_TRUE(PlayToEnd(*root, folder.Write("song.mid", MakeSmf(ThreeNotes(), 2304)), 10s));
+  std::this_thread::sleep_for(500ms);
+  record.Stop(SIGINT);
+
+  const std::vector<float> samples = ReadWavLeft(recording);
+  ASSERT_GT(samples.size(), static_cast<std::size_t>(kRate)) << "recording too short";
+  float peak = 0.0f;
+  for (float s : samples) {
+    peak = std::max(peak, std::fabs(s));
+  }
+  ASSERT_GT(peak, 0.01f) << "the recording is silent";
+  // The three attacks, half a second apart, as the song has them. The margin
+  // is for the null sink's own timer and the recorder on a loaded machine.
+  std::vector<std::size_t> onsets;
+  for (std::size_t i = 0; i < samples.size() && onsets.size() < 3; ++i) {
+    if (std::fabs(samples[i]) > peak * 0.2f) {
+      onsets.push_back(i);
+      i += static_cast<std::size_t>(0.3 * kRate);
+    }
+  }
+  ASSERT_EQ(onsets.size(), 3u);
+  for (std::size_t n = 1; n < 3; ++n) {
+    EXPECT_NEAR(static_cast<double>(onsets[n] - onsets[n - 1]) / kRate, 0.5, 0.1) << "note " << n;
+  }
+}
+
+TEST(RealAudio, WithoutAnyDeviceSongsStillEndOnASilentClock) {
+  TempFolder folder;
+  ScopedEnv server("PULSE_SERVER", "unix:" + folder.Path() + "/no-server");
+  ScopedEnv autospawn("PULSE_CLIENTCONFIG", folder.Write("client.conf", {'a', 'u', 't', 'o', 's', 'p', 'a', 'w', 'n',
+                                                                         '=', 'n', 'o', '\n'}));
+  ::testing::internal::CaptureStderr();
+  const auto host = std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
+  host->WaitReady();
+  const auto second = std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
+  second->WaitReady();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  if (!host->Silent()) {
+    GTEST_SKIP() << "this machine has an audio device";
+  }
+  EXPECT_NE(said.find("no audio device"), std::string::npos) << said;
+  EXPECT_EQ(said.find("no audio device"), said.rfind("no audio device")) << "said more than once: " << said;
+  const auto root = CreateDirectX7(host);
+  EXPECT_TRUE(PlayToEnd(*root, folder.Write("song.mid", MakeSmf(ThreeNotes(), 768)), 5s));
+}
+
+}  // namespace
+}  // namespace tw::test

@@ -1,0 +1,57 @@
+// tunewheel-render [--soundfont PATH] IN OUT.wav: plays a music file through
+// the player's own sequencer and synthesizer on a manual sample clock and
+// writes it as a WAV file (44.1 kHz, 16-bit, stereo), until the song's end
+// and its release tail.
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "common/Error.h"
+#include "platform/music/OfflineRender.h"
+#include "platform/music/WavFile.h"
+
+namespace {
+
+constexpr double kSampleRate = 44100.0;
+
+int Usage() {
+  std::fprintf(stderr, "usage: tunewheel-render [--soundfont PATH] IN OUT.wav\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string soundFont;
+  std::string files[2];
+  int fileCount = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--soundfont") == 0) {
+      if (++i == argc) {
+        return Usage();
+      }
+      soundFont = argv[i];
+    } else if (fileCount < 2) {
+      files[fileCount++] = argv[i];
+    } else {
+      return Usage();
+    }
+  }
+  if (fileCount != 2) {
+    return Usage();
+  }
+  try {
+    const auto host = tw::CreateOfflineSynth(soundFont, kSampleRate);
+    const tw::RenderedAudio audio = tw::RenderSongFile(host, files[0]);
+    tw::WriteWav16(files[1], audio.left, audio.right, static_cast<std::uint32_t>(kSampleRate));
+  } catch (const tw::Error& e) {
+    std::fprintf(stderr, "tunewheel-render: %s\n", e.Description().c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tunewheel-render: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
