@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/EngineLink.h"
 #include "engine/EngineWindow.h"
@@ -165,6 +166,12 @@ private:
   void ConnectEvents();
 
   bool loaded_ = false;
+
+  // --- Transport (Transport.cpp): notifications held while a command runs ----
+  class TransportScope;
+  void ReleaseHeldNotifications();
+  int transportDepth_ = 0;
+  std::vector<std::int32_t> heldNotifications_;
 };
 
 // The window's title for a version: "Tunewheel 1.0 (15)".

@@ -24,15 +24,4 @@ void FrmPlayer::CmdStop_Click() {
   CmbPort->setEnabled(true);
 }
 
-void FrmPlayer::CmdPlay_Click() {}
-void FrmPlayer::CmdPause_Click() {}
-void FrmPlayer::DXCallback(std::int32_t) {}
-void FrmPlayer::LstFiles_DblClick() {}
-void FrmPlayer::LstFiles_KeyDown(std::int16_t, std::int16_t) {}
-void FrmPlayer::Timer1_Timer() {}
-void FrmPlayer::ImgVolume_MouseDown(std::int16_t, std::int16_t, float, float) {}
-void FrmPlayer::ImgVolume_MouseMove(std::int16_t, std::int16_t, float, float) {}
-void FrmPlayer::ImgSeek_MouseDown(std::int16_t, std::int16_t, float, float) {}
-void FrmPlayer::ImgSeek_MouseMove(std::int16_t, std::int16_t, float, float) {}
-
 }  // namespace tw

@@ -12,6 +12,8 @@
 
 namespace tw {
 
+namespace {
+
 // The seek knob's left edge for a position of a duration, both in whole
 // seconds: the knob's travel along its track in proportion, and the end of
 // the track for a position at or past the duration. A song whose duration
@@ -27,6 +29,8 @@ float SeekKnobLeft(float pos, float dur, float x1, float x2, float knobWidth) {
   const double travel = static_cast<double>(x2) - static_cast<double>(x1) - static_cast<double>(knobWidth);
   return static_cast<float>(static_cast<double>(x1) + static_cast<double>(pos) / static_cast<double>(dur) * travel);
 }
+
+}  // namespace
 
 void FrmPlayer::Timer1_Timer() {
   try {
