@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -132,6 +133,37 @@ TEST(SmfReader, Format1TracksPlayTogetherAndEqualTimesKeepTrackOrder) {
   EXPECT_EQ(song.Tracks, 2);
   EXPECT_EQ(song.Length, 1152);
 }
+
+class ManyTracks : public ::testing::TestWithParam<int> {};
+
+TEST_P(ManyTracks, PlayInTimeOrderAndTrackOrderOnTies) {
+  // Track i plays key i at ticks that repeat across tracks, so most times
+  // are shared by several tracks.
+  const int tracks = GetParam();
+  Bytes file = Header(1, static_cast<std::uint16_t>(tracks), 96);
+  struct Note {
+    std::int32_t time;
+    int track;
+  };
+  std::vector<Note> notes;
+  for (int t = 0; t < tracks; ++t) {
+    const std::uint32_t first = static_cast<std::uint32_t>(t % 7) * 12;
+    const std::uint32_t second = static_cast<std::uint32_t>(t % 5) * 24 + 1;
+    Append(file, Track({{first, {0x90, static_cast<std::uint8_t>(t % 128), 0x40}},
+                        {second, {0x80, static_cast<std::uint8_t>(t % 128), 0x00}}}));
+    notes.push_back(Note{static_cast<std::int32_t>(first * 8), t});
+    notes.push_back(Note{static_cast<std::int32_t>((first + second) * 8), t});
+  }
+  std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.time < b.time; });
+  const Song song = MustRead(file);
+  ASSERT_EQ(song.Events.size(), notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_EQ(song.Events[i].Time, notes[i].time) << i;
+    EXPECT_EQ(song.Events[i].Data1, notes[i].track % 128) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ManyTracks, ::testing::Values(3, 48, 49, 300));
 
 TEST(SmfReader, Format2TracksPlayOneAfterAnother) {
   const Song song =
