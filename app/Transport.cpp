@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/FrmPlayer.h"
 #include "common/Error.h"
@@ -56,6 +57,15 @@ std::int16_t ToIndex(int value) {
   }
   return static_cast<std::int16_t>(value);
 }
+
+// The entry after CurrentIndex, counted in 32 bits: after the last entry of a
+// full list (32767) comes one past its end, like after the last of any other
+// list, where 16 bits would overflow and leave the turn on the last entry.
+int NextIndex() { return MdlCodice::CurrentIndex + 1; }
+
+// CurrentIndex takes the next index; one that 16 bits cannot hold is past the
+// end of every list, and CurrentIndex stays on the last entry.
+void SetCurrentIndex(int index) { MdlCodice::CurrentIndex = static_cast<std::int16_t>(std::min(index, 32767)); }
 
 }  // namespace
 
@@ -142,14 +152,16 @@ void FrmPlayer::CmdPlay_Click() {
       return;
     }
     ++failures;
-    Trapped([&] { MdlCodice::CurrentIndex = Add16(MdlCodice::CurrentIndex, 1); });
+    int next = NextIndex();
+    SetCurrentIndex(next);
     bool wrap = true;
-    Trapped([&] { wrap = MdlCodice::CurrentIndex > LstFiles->count() && CmdLoop->Value() == kTrue; });
+    Trapped([&] { wrap = next > LstFiles->count() && CmdLoop->Value() == kTrue; });
     if (wrap) {
-      MdlCodice::CurrentIndex = 1;
+      next = 1;
+      SetCurrentIndex(next);
     } else {
       bool past = true;
-      Trapped([&] { past = MdlCodice::CurrentIndex > LstFiles->count(); });
+      Trapped([&] { past = next > LstFiles->count(); });
       if (past) {
         CmdStop_Click();
         return;
@@ -159,7 +171,7 @@ void FrmPlayer::CmdPlay_Click() {
       CmdStop_Click();
       return;
     }
-    Trapped([&] { SelectListRow(Sub16(MdlCodice::CurrentIndex, 1)); });
+    Trapped([&] { SelectListRow(next - 1); });
   }
 }
 
@@ -178,16 +190,18 @@ void FrmPlayer::DXCallback(std::int32_t eventid) {
     DMUS_NOTIFICATION_PMSG record{};
     MdlDirectX7::ReadNotification(record);
     switch (record.NotificationOption) {
-      case kSegmentEnded:
-        MdlCodice::CurrentIndex = Add16(MdlCodice::CurrentIndex, 1);
-        if (MdlCodice::CurrentIndex > LstFiles->count() && CmdLoop->Value() == kTrue) {
-          MdlCodice::CurrentIndex = 1;
+      case kSegmentEnded: {
+        int next = NextIndex();
+        if (next > LstFiles->count() && CmdLoop->Value() == kTrue) {
+          next = 1;
         }
+        SetCurrentIndex(next);
         CmdStop_Click();
-        if (MdlCodice::CurrentIndex <= LstFiles->count()) {
+        if (next <= LstFiles->count()) {
           MdlCodice::PlayEntry(*this, Engine);
         }
         break;
+      }
       case kSegmentStarted:
       case kSegmentAborted:
       case kSegmentAlmostEnded:

@@ -253,6 +253,35 @@ INSTANTIATE_TEST_SUITE_P(Transport, EndOfSongTest,
                                            EndCase{"LastWithLoopOn", 2, true, 1, "Playing", "a.mid"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A list cannot hold more than 32767 entries; after the last of a full list
+// the turn passes the end as in any other list, although the next index does
+// not fit CurrentIndex's 16 bits.
+TEST_F(TransportTest, TheEndOfAFullListWrapsOrStops) {
+  constexpr int kFull = 32767;
+  fake.AddSong("/songs/first.mid", 60 * kTicksPerSecondAt120);
+  fake.AddSong("/songs/last.mid", 60 * kTicksPerSecondAt120);
+  MdlCodice::AddEntry(*window, "/songs/first.mid");
+  for (int i = 2; i < kFull; ++i) {
+    MdlCodice::AddEntry(*window, "/songs/" + std::to_string(i) + ".mid");
+  }
+  MdlCodice::AddEntry(*window, "/songs/last.mid");
+  ASSERT_EQ(MdlCodice::EntryCount, kFull);
+
+  for (const bool loop : {false, true}) {
+    SCOPED_TRACE(loop ? "Loop on" : "Loop off");
+    SetLoop(loop);
+    window->LstFiles->scrollToBottom();
+    DoubleClickRow(kFull - 1);
+    ASSERT_EQ(PlayingName(), "last.mid");
+    EndSong();
+    EXPECT_THAT(boxes.Texts(), IsEmpty());
+    EXPECT_EQ(State(), loop ? "Playing" : "Stopped");
+    EXPECT_EQ(PlayingName(), loop ? "first.mid" : "");
+    EXPECT_EQ(MdlCodice::CurrentIndex, loop ? 1 : kFull);
+    Click(window->CmdStop);
+  }
+}
+
 TEST_F(TransportTest, ASongsEndDoesNotRetryAnEntryThatFails) {
   MakeSongs({{"a.mid", 60, true}, {"x.mid", 0, false}, {"c.mid", 60, true}});
   DoubleClickRow(0);
