@@ -42,9 +42,9 @@ MusicPerformance::~MusicPerformance() {
     }
     alsa_.reset();
   } else {
+    // The host silences the channels at its next block, after this player is gone.
     host_->Detach(&player_, silence);
   }
-  host_->Detach(&player_, 0);
 }
 
 void MusicPerformance::Init(std::uintptr_t) { ListPorts(); }

@@ -305,9 +305,8 @@ void SynthHost::RenderLocked(float* left, float* right, int frames) {
           }
         }
         const int chunk = std::min(frames - done, kBlock - into);
-        float* out[2] = {left + done, right + done};
-        float* fx[4] = {left + done, right + done, left + done, right + done};
-        fluid_synth_process(synth_.get(), chunk, 4, fx, 2, out);
+        // Writes dry sound and effects, as the synthesizer's own file renderer does.
+        fluid_synth_write_float(synth_.get(), chunk, left + done, 0, 1, right + done, 0, 1);
         done += chunk;
         pos += chunk;
       }
