@@ -38,6 +38,7 @@ struct EndToEndCase {
   std::vector<int> played;  // the songs started, as indexes of kSongs
   const char* finalState;
 };
+void PrintTo(const EndToEndCase& c, std::ostream* os) { *os << c.name; }
 
 class EndToEndTest : public ::testing::TestWithParam<EndToEndCase> {
 protected:

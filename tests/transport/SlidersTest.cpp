@@ -48,6 +48,7 @@ struct PositionCase {
   const char* text;
   float knobLeft;
 };
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.position << " s of " << c.duration << " s"; }
 
 class PositionTest : public SlidersTest, public ::testing::WithParamInterface<PositionCase> {};
 
@@ -96,6 +97,7 @@ struct VolumeCase {
   float left;
   std::optional<std::int32_t> masterVolume;  // nullopt: no SetVolume
 };
+void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.name; }
 
 class VolumeDragTest : public SlidersTest, public ::testing::WithParamInterface<VolumeCase> {};
 
@@ -174,6 +176,7 @@ struct SeekCase {
   std::function<void(SlidersTest&)> into;  // from a song playing to the state of the drag
   std::function<void(SlidersTest&)> then;  // what starts the song again
 };
+void PrintTo(const SeekCase& c, std::ostream* os) { *os << c.name; }
 
 class SeekNotPlayingTest : public SlidersTest, public ::testing::WithParamInterface<SeekCase> {};
 
@@ -204,6 +207,7 @@ struct SeekEndCase {
   float left;
   std::int32_t from;
 };
+void PrintTo(const SeekEndCase& c, std::ostream* os) { *os << c.dx << " pixels"; }
 
 class SeekEndsTest : public SlidersTest, public ::testing::WithParamInterface<SeekEndCase> {};
 

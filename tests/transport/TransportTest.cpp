@@ -44,6 +44,7 @@ struct TransitionCase {
   bool portEnabled;
   std::vector<std::string> writes;  // the Values written by code, in order
 };
+void PrintTo(const TransitionCase& c, std::ostream* os) { *os << c.name; }
 
 void ClickStop(TransportTest& t) { TransportTest::Click(t.window->CmdStop); }
 void ClickPause(TransportTest& t) { TransportTest::Click(t.window->CmdPause); }
@@ -179,6 +180,7 @@ struct SkipCase {
   const char* playing;
   int selectedAfter;
 };
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
 
 class SkipTest : public TransportTest, public ::testing::WithParamInterface<SkipCase> {};
 
@@ -229,6 +231,7 @@ struct EndCase {
   const char* state;
   const char* playing;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class EndOfSongTest : public TransportTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -298,6 +301,7 @@ struct OptionCase {
   std::int32_t option;
   bool reported;
 };
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << "option " << c.option; }
 
 class NotificationTest : public TransportTest, public ::testing::WithParamInterface<OptionCase> {};
 
