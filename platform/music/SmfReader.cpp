@@ -67,7 +67,7 @@ bool ScaleOf(std::uint16_t division, TickScale& scale) {
     return false;
   }
   const std::uint64_t g = std::gcd(num, den);
-  scale = TickScale{num / g, den / g};
+  scale = TickScale{num / g, den / g, static_cast<double>(num / g) / static_cast<double>(den / g)};
   return true;
 }
 
@@ -109,7 +109,8 @@ constexpr std::size_t kTickScanTracks = 48;
 // file's order. The tracks of a song mostly share their ticks, so one walk
 // over them moves many events; the cost per tick is bounded by the number of
 // tracks, and past kTickScanTracks a heap keeps it to their logarithm.
-void ReadSideBySide(std::vector<TrackReader>& readers, Song& song, std::vector<RawTempo>& tempos) {
+void ReadSideBySide(std::vector<TrackReader>& readers, Song& song, std::vector<RawTempo>& tempos,
+                    NoteOrder& order) {
   if (readers.size() <= kTickScanTracks) {
     std::vector<TrackReader*> active;
     std::int32_t tick = std::numeric_limits<std::int32_t>::max();
@@ -124,7 +125,7 @@ void ReadSideBySide(std::vector<TrackReader>& readers, Song& song, std::vector<R
       bool finished = false;
       for (TrackReader* r : active) {
         if (r->NextTime() == tick) {
-          r->ReadUntil(tick, song, tempos);
+          r->ReadUntil(tick, song, tempos, order);
         }
         if (r->Done()) {
           finished = true;
@@ -149,7 +150,7 @@ void ReadSideBySide(std::vector<TrackReader>& readers, Song& song, std::vector<R
   while (!queue.empty()) {
     const auto [time, i] = queue.top();
     queue.pop();
-    readers[i].ReadUntil(time, song, tempos);
+    readers[i].ReadUntil(time, song, tempos, order);
     if (!readers[i].Done()) {
       queue.emplace(readers[i].NextTime(), i);
     }
@@ -230,13 +231,14 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
   }
   song.Events.reserve(expected);
   std::vector<RawTempo> tempos;
+  NoteOrder order;
   std::vector<TrackOutcome> outcomes;
   if (sequential) {
     // Format 2: each track starts where the one before it ends.
     std::int32_t start = 0;
     for (const TrackChunk& c : chunks) {
       TrackReader reader(c.Body, c.FileOffset, start, scale);
-      reader.ReadUntil(std::numeric_limits<std::int32_t>::max(), song, tempos);
+      reader.ReadUntil(std::numeric_limits<std::int32_t>::max(), song, tempos, order);
       outcomes.push_back(reader.Outcome());
       start = reader.Outcome().EndTime;
     }
@@ -246,7 +248,7 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
     for (const TrackChunk& c : chunks) {
       readers.emplace_back(c.Body, c.FileOffset, 0, scale);
     }
-    ReadSideBySide(readers, song, tempos);
+    ReadSideBySide(readers, song, tempos, order);
     for (const TrackReader& r : readers) {
       outcomes.push_back(r.Outcome());
     }
@@ -276,7 +278,7 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
     return Refusal(name, "le tracce del file sono vuote");
   }
 
-  OrderNoteOffs(song.Events);
+  order.Finish(song.Events);
   if (song.Events.capacity() != song.Events.size()) {
     song.Events.shrink_to_fit();  // only a damaged track leaves room unused
   }

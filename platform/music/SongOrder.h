@@ -1,17 +1,78 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/music/Song.h"
 
 namespace tw {
 
-// In a list sorted by time: where, at one tick, a note-on comes before a
-// note-off of the same key and channel, and a note of that key was already
-// sounding before the tick, the note-off is moved ahead of the note-on: it
-// ends the old note, and the new one must not be cut. A note that begins and
-// ends at the same tick keeps its order, so it never hangs.
+// Puts note-offs ahead of note-ons at one tick while a list sorted by time
+// is built: where, at one tick, a note-on comes before a note-off of the same
+// key and channel, and a note of that key was already sounding before the
+// tick, the note-off is moved ahead of the note-on: it ends the old note, and
+// the new one must not be cut. A note that begins and ends at the same tick
+// keeps its order, so it never hangs. Everything else keeps its order.
+class NoteOrder {
+ public:
+  NoteOrder();
+
+  // To be called for every event in list order, with its index, before or
+  // after it is stored there; may reorder the events of the tick before.
+  void Add(std::vector<SongEvent>& events, std::size_t index, const SongEvent& e) {
+    if (e.Time != groupTime_) {
+      EndGroup(events, index);
+      groupTime_ = e.Time;
+    }
+    if (e.Kind == SongEventKind::Channel && (e.Status & 0xE0u) == 0x80u) {
+      Note(e, static_cast<std::uint32_t>(index - groupStart_));
+    }
+  }
+  // To be called once all events are added.
+  void Finish(std::vector<SongEvent>& events) { EndGroup(events, events.size()); }
+
+ private:
+  // What one key of one channel holds while the events are walked in order.
+  struct Slot {
+    std::uint32_t stamp = 0;     // the tick group that last touched it
+    std::uint32_t sounding = 0;  // notes on so far
+    std::uint32_t before = 0;    // notes on before the current tick
+    std::uint32_t firstOn = 0;   // place in the group of its first note-on, or kNone
+  };
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  static std::size_t SlotOf(const SongEvent& e) noexcept {
+    return (static_cast<std::size_t>(e.Status & 0x0Fu) << 7) | (e.Data1 & 0x7Fu);
+  }
+
+  void Note(const SongEvent& e, std::uint32_t place) {
+    // Without branches on the data: notes on and off interleave in no order
+    // a predictor could learn.
+    const bool on = (e.Status & 0x10u) != 0 && e.Data2 != 0;
+    Slot& s = slots_[SlotOf(e)];
+    const bool fresh = s.stamp != stamp_;
+    s.stamp = stamp_;
+    s.before = fresh ? s.sounding : s.before;
+    const std::uint32_t firstOn = fresh ? kNone : s.firstOn;
+    s.firstOn = on ? std::min(firstOn, place) : firstOn;
+    reorder_ |= !on & (firstOn != kNone) & (s.before > 0);
+    s.sounding = on ? s.sounding + 1 : s.sounding - (s.sounding > 0 ? 1 : 0);
+  }
+  void EndGroup(std::vector<SongEvent>& events, std::size_t end);
+  void ReorderGroup(std::vector<SongEvent>& events, std::size_t end);
+
+  std::vector<Slot> slots_;
+  std::uint32_t stamp_ = 1;
+  std::size_t groupStart_ = 0;
+  std::int32_t groupTime_ = 0;
+  bool reorder_ = false;
+  std::vector<std::uint32_t> budget_;
+  std::vector<std::uint64_t> keys_;
+  std::vector<SongEvent> group_;
+};
+
+// The same for a list already sorted by time.
 void OrderNoteOffs(std::vector<SongEvent>& events);
 
 }  // namespace tw

@@ -64,10 +64,22 @@ inline std::int32_t ToMusicTime(std::uint64_t ticks, TickScale scale, std::int32
   if (scale.Num == scale.Den) {
     return offset + static_cast<std::int32_t>(ticks);
   }
+  // A division per event would cost more than the rest of the reading: the
+  // quotient is guessed in floating point, whose error here is far below one
+  // (ticks < 2^38, the result < 2^31), and set right by its exact remainder.
   const std::uint64_t product = ticks * scale.Num;
-  std::uint64_t q = product / scale.Den;
-  const std::uint64_t twiceRest = 2 * (product - q * scale.Den);
-  if (twiceRest > scale.Den || (twiceRest == scale.Den && (q & 1u) != 0)) {
+  std::uint64_t q = static_cast<std::uint64_t>(static_cast<double>(ticks) * scale.Ratio);
+  auto rest = static_cast<std::int64_t>(product - q * scale.Den);
+  const auto den = static_cast<std::int64_t>(scale.Den);
+  if (rest < 0) {
+    --q;
+    rest += den;
+  } else if (rest >= den) {
+    ++q;
+    rest -= den;
+  }
+  const std::int64_t twiceRest = 2 * rest;
+  if (twiceRest > den || (twiceRest == den && (q & 1u) != 0)) {
     ++q;
   }
   return offset + static_cast<std::int32_t>(q);
@@ -143,7 +155,7 @@ bool TrackReader::ReadDelta() noexcept {
   return true;
 }
 
-void TrackReader::ReadUntil(std::int32_t limit, Song& song, std::vector<RawTempo>& tempos) {
+void TrackReader::ReadUntil(std::int32_t limit, Song& song, std::vector<RawTempo>& tempos, NoteOrder& order) {
   std::vector<SongEvent>& events = song.Events;
   // The state lives in locals while the loop runs and goes back at the end.
   const std::uint8_t* p = p_;
@@ -158,9 +170,11 @@ void TrackReader::ReadUntil(std::int32_t limit, Song& song, std::vector<RawTempo
       ++outcome_.Warnings;  // the side store is full: the event is dropped
       return;
     }
-    events.push_back(SongEvent{time, kind, static_cast<std::uint8_t>(index & 0xFF),
-                               static_cast<std::uint8_t>((index >> 8) & 0xFF),
-                               static_cast<std::uint8_t>((index >> 16) & 0xFF)});
+    const SongEvent e{time, kind, static_cast<std::uint8_t>(index & 0xFF),
+                      static_cast<std::uint8_t>((index >> 8) & 0xFF),
+                      static_cast<std::uint8_t>((index >> 16) & 0xFF)};
+    order.Add(events, events.size(), e);
+    events.push_back(e);
   };
 
   while (!done_ && time <= limit) {
@@ -188,7 +202,9 @@ void TrackReader::ReadUntil(std::int32_t limit, Song& song, std::vector<RawTempo
         break;
       }
       p += oneByte ? 1 : 2;
-      events.push_back(SongEvent{time, SongEventKind::Channel, status, d1, d2});
+      const SongEvent e{time, SongEventKind::Channel, status, d1, d2};
+      order.Add(events, events.size(), e);
+      events.push_back(e);
     } else if (lead == kStatusSysEx || lead == kStatusEscape || lead == kStatusMeta) {
       ++p;
       std::uint8_t metaType = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/music/Song.h"
+#include "platform/music/SongOrder.h"
 
 namespace tw {
 
@@ -15,6 +16,7 @@ namespace tw {
 struct TickScale {
   std::uint64_t Num = 1;
   std::uint64_t Den = 1;
+  double Ratio = 1.0;  // Num / Den, for a first guess that avoids a division
 };
 
 // A tempo change as the file gives it, already in music time.
@@ -51,8 +53,9 @@ class TrackReader {
   std::int32_t NextTime() const noexcept { return time_; }
 
   // Appends every event up to and including time limit to song.Events (and
-  // their bytes to the side store, tempo changes to tempos).
-  void ReadUntil(std::int32_t limit, Song& song, std::vector<RawTempo>& tempos);
+  // their bytes to the side store, tempo changes to tempos), passing each
+  // through order.
+  void ReadUntil(std::int32_t limit, Song& song, std::vector<RawTempo>& tempos, NoteOrder& order);
 
   const TrackOutcome& Outcome() const noexcept { return outcome_; }
 

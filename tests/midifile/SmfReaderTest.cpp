@@ -53,6 +53,63 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"smpte_drop_frame", 0xE301, {30}, {1538}}),  // 30 / 29.97 s = 1537.5 ticks
     CaseName());
 
+struct ScaleCase {
+  const char* name;
+  std::uint16_t division;
+  std::uint64_t num;  // music ticks = file ticks * num / den
+  std::uint64_t den;
+};
+
+class LargeTimes : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(LargeTimes, AreRoundedExactlyUpToTheLimit) {
+  // Deltas of every size, up to the largest a file can hold, until the
+  // music time nears its 32-bit limit; each time is checked against exact
+  // integer arithmetic, ties to even.
+  const ScaleCase& c = GetParam();
+  Bytes body;
+  std::vector<std::int64_t> expected;
+  std::uint64_t ticks = 0;
+  // About a hundred steps to the limit, none longer than a delta can be.
+  const std::uint64_t longest = std::min<std::uint64_t>(
+      0x0FFFFFFF,
+      static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) * c.den / c.num / 50 + 1);
+  std::uint32_t delta = 1;
+  for (int i = 0; i < 400; ++i) {
+    delta = static_cast<std::uint32_t>((delta * 2654435761u) % longest + (i % 3 == 0 ? 0 : 1));
+    if (i % 2 == 0) {
+      // Land on a whole music tick, where a guess from below would be off by one.
+      delta += static_cast<std::uint32_t>((c.den - (ticks + delta) % c.den) % c.den);
+    }
+    const std::uint64_t next = ticks + delta;
+    const std::uint64_t product = next * c.num;
+    std::uint64_t q = product / c.den;
+    const std::uint64_t twiceRest = 2 * (product % c.den);
+    q += (twiceRest > c.den || (twiceRest == c.den && q % 2 == 1)) ? 1 : 0;
+    if (q > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+      break;
+    }
+    ticks = next;
+    Append(body, VarLen(delta));
+    Append(body, Text(0x01, "t"));
+    expected.push_back(static_cast<std::int64_t>(q));
+  }
+  ASSERT_GT(expected.size(), 2u);
+  const Song song = MustRead(Smf(0, c.division, {Chunk("MTrk", body)}));
+  ASSERT_EQ(song.Events.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(song.Events[i].Time, expected[i]) << "event " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Divisions, LargeTimes,
+    ::testing::Values(ScaleCase{"odd", 7, 768, 7}, ScaleCase{"common", 480, 8, 5},
+                      ScaleCase{"highest", 32767, 768, 32767}, ScaleCase{"fine", 1536, 1, 2},
+                      ScaleCase{"smpte_drop_frame_fine", 0xE3FF, 1536 * 1001, 30000 * 255},
+                      ScaleCase{"smpte_coarse", 0xE801, 1536, 24}),
+    CaseName());
+
 // ---- Running status, SysEx, escapes, texts --------------------------------
 
 TEST(SmfReader, RunningStatusSurvivesMetaSysExAndIllegalStatusBytes) {
