@@ -8,7 +8,6 @@ namespace tw {
 namespace {
 
 constexpr std::uint8_t kNoteOff = 0x80;
-constexpr std::uint8_t kNoteOn = 0x90;
 constexpr std::uint8_t kControl = 0xB0;
 constexpr std::uint8_t kProgram = 0xC0;
 constexpr std::uint8_t kChannelPressure = 0xD0;

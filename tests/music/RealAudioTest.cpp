@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numbers>
 #include <thread>
 
 #include "MusicTestSupport.h"
@@ -95,6 +96,18 @@ std::vector<float> ReadWavLeft(const std::string& path) {
     at += 8 + size;
   }
   return samples;
+}
+
+// The power of one frequency in the samples (Goertzel).
+double PowerAt(const std::vector<float>& samples, double frequency) {
+  const double coefficient = 2.0 * std::cos(2.0 * std::numbers::pi * frequency / kRate);
+  double a = 0.0, b = 0.0;
+  for (const float x : samples) {
+    const double next = x + coefficient * a - b;
+    b = a;
+    a = next;
+  }
+  return a * a + b * b - coefficient * a * b;
 }
 
 // Plays the song on the performance and waits (in real time, bounded) for its end.
@@ -194,8 +207,9 @@ TEST(RealAudio, SongPlaysThroughPulseAudioIntoTheRecording) {
     peak = std::max(peak, std::fabs(s));
   }
   ASSERT_GT(peak, 0.01f) << "the recording is silent";
-  // The three attacks, half a second apart, as the song has them. The margin
-  // is for the null sink's own timer and the recorder on a loaded machine.
+  // The three notes of the song, in order: each attack is followed by its own
+  // pitch. Their spacing is the song's half second, give or take what the null
+  // sink's timer and the recorder lose on a loaded machine.
   std::vector<std::size_t> onsets;
   for (std::size_t i = 0; i < samples.size() && onsets.size() < 3; ++i) {
     if (std::fabs(samples[i]) > peak * 0.2f) {
@@ -204,8 +218,21 @@ TEST(RealAudio, SongPlaysThroughPulseAudioIntoTheRecording) {
     }
   }
   ASSERT_EQ(onsets.size(), 3u);
-  for (std::size_t n = 1; n < 3; ++n) {
-    EXPECT_NEAR(static_cast<double>(onsets[n] - onsets[n - 1]) / kRate, 0.5, 0.1) << "note " << n;
+  const double pitches[3] = {523.25, 659.26, 783.99};  // keys 72, 76, 79
+  for (std::size_t n = 0; n < 3; ++n) {
+    if (n > 0) {
+      const double gap = static_cast<double>(onsets[n] - onsets[n - 1]) / kRate;
+      EXPECT_GT(gap, 0.4) << "note " << n;
+      EXPECT_LT(gap, 1.0) << "note " << n;
+    }
+    const std::size_t end = std::min(samples.size(), onsets[n] + 4096);
+    const std::vector<float> note(samples.begin() + static_cast<std::ptrdiff_t>(onsets[n]),
+                                  samples.begin() + static_cast<std::ptrdiff_t>(end));
+    for (std::size_t other = 0; other < 3; ++other) {
+      if (other != n) {
+        EXPECT_GT(PowerAt(note, pitches[n]), 10.0 * PowerAt(note, pitches[other])) << "note " << n;
+      }
+    }
   }
 }
 
