@@ -14,6 +14,35 @@ namespace tw {
 ChannelRegistry::ChannelRegistry() = default;
 ChannelRegistry::~ChannelRegistry() = default;
 
+std::shared_ptr<NotifyChannel> ChannelRegistry::Open(DirectXEvent* receiver) {
+  const std::int32_t id = nextId_++;
+  if (receiver != nullptr) {
+    if (!notifier_) {
+      notifier_ = std::make_unique<Notifier>();
+    }
+    return notifier_->Open(id, receiver);
+  }
+  std::erase_if(unattended_,
+                [](const std::shared_ptr<NotifyChannel>& c) { return c->Attached() && c.use_count() == 1; });
+  auto channel = std::make_shared<NotifyChannel>(id, nullptr, -1);
+  unattended_.push_back(channel);
+  return channel;
+}
+
+std::shared_ptr<NotifyChannel> ChannelRegistry::Find(std::int32_t id) const {
+  if (notifier_) {
+    if (auto channel = notifier_->Find(id)) {
+      return channel;
+    }
+  }
+  for (const auto& c : unattended_) {
+    if (c->Id() == id) {
+      return c;
+    }
+  }
+  return nullptr;
+}
+
 void MusicSegment::SetStartPoint(std::int32_t musicTime) {
   // A point before the song's start is its start; one past its end plays
   // nothing and ends at once.
@@ -33,15 +62,7 @@ std::shared_ptr<DirectMusicPerformance> MusicRoot::DirectMusicPerformanceCreate(
   return std::make_shared<MusicPerformance>(host_, channels_);
 }
 
-std::int32_t MusicRoot::CreateEvent(DirectXEvent* receiver) {
-  if (receiver == nullptr) {
-    throw Error(kErrObjectNotSet, "Variabile oggetto non impostata.");
-  }
-  if (!channels_->notifier) {
-    channels_->notifier = std::make_unique<Notifier>();
-  }
-  return channels_->notifier->Open(receiver)->Id();
-}
+std::int32_t MusicRoot::CreateEvent(DirectXEvent* receiver) { return channels_->Open(receiver)->Id(); }
 
 std::shared_ptr<DirectX7> CreateDirectX7() { return std::make_shared<MusicRoot>(SynthHost::Shared()); }
 

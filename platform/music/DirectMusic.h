@@ -12,17 +12,27 @@ namespace tw {
 
 class AlsaPlayback;
 class Notifier;
+class NotifyChannel;
 class SynthHost;
 
 // The name of port 1, the built-in synthesizer; the engine looks for it.
 inline constexpr const char* kSynthesizerPortName = "Microsoft Synthesizer";
 
-// The notification channels of one root, shared with its performances. The
-// Notifier is made by the first CreateEvent, on the GUI thread.
-struct ChannelRegistry {
+// The notification channels of one root, shared with its performances; GUI
+// thread only. The Notifier is made by the first CreateEvent that names a
+// receiver; a channel without a receiver (a tool without a window) only
+// gives its id, and its signals go nowhere.
+class ChannelRegistry {
+public:
   ChannelRegistry();
   ~ChannelRegistry();
-  std::unique_ptr<Notifier> notifier;
+  std::shared_ptr<NotifyChannel> Open(DirectXEvent* receiver);
+  std::shared_ptr<NotifyChannel> Find(std::int32_t id) const;
+
+private:
+  std::int32_t nextId_ = 1;
+  std::unique_ptr<Notifier> notifier_;
+  std::vector<std::shared_ptr<NotifyChannel>> unattended_;
 };
 
 class MusicSegment final : public DirectMusicSegment {

@@ -17,6 +17,9 @@
 namespace tw {
 
 void NotifyChannel::Signal() noexcept {
+  if (wakeFd_ < 0) {
+    return;  // a channel without a receiver
+  }
   pending_.fetch_add(1, std::memory_order_acq_rel);
   const std::uint64_t one = 1;
   // A full eventfd counter (2^64 - 2 wakes) cannot happen; a failed write only
@@ -38,12 +41,12 @@ Notifier::~Notifier() {
   ::close(wakeFd_);
 }
 
-std::shared_ptr<NotifyChannel> Notifier::Open(DirectXEvent* receiver) {
+std::shared_ptr<NotifyChannel> Notifier::Open(std::int32_t id, DirectXEvent* receiver) {
   // A channel is closed once the performances that used it are gone and its
   // signals were all posted: every stop opens a new one, and an endless run
   // must not gather them.
   std::erase_if(channels_, [](const std::shared_ptr<NotifyChannel>& c) { return c->Attached() && c.use_count() == 1 && !c->HasSignals(); });
-  auto channel = std::make_shared<NotifyChannel>(nextId_++, receiver, wakeFd_);
+  auto channel = std::make_shared<NotifyChannel>(id, receiver, wakeFd_);
   channels_.push_back(channel);
   return channel;
 }

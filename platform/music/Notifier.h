@@ -23,9 +23,9 @@ public:
   Notifier();
   ~Notifier() override;
 
-  // A new channel for the receiver, with a new id. Channels that no
+  // A new channel for the receiver, with that id. Channels that no
   // performance uses any more and that have nothing pending are closed first.
-  std::shared_ptr<NotifyChannel> Open(DirectXEvent* receiver);
+  std::shared_ptr<NotifyChannel> Open(std::int32_t id, DirectXEvent* receiver);
   std::shared_ptr<NotifyChannel> Find(std::int32_t id) const;
 
 private:
@@ -33,7 +33,6 @@ private:
 
   int wakeFd_ = -1;
   QSocketNotifier* socket_ = nullptr;
-  std::int32_t nextId_ = 1;
   std::vector<std::shared_ptr<NotifyChannel>> channels_;
 };
 

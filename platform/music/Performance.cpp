@@ -159,7 +159,7 @@ void MusicPerformance::AddNotificationType(std::int32_t type) {
 void MusicPerformance::SetNotificationHandle(std::int32_t channelId) {
   std::shared_ptr<NotifyChannel> channel;
   if (channelId != 0) {
-    channel = channels_->notifier ? channels_->notifier->Find(channelId) : nullptr;
+    channel = channels_->Find(channelId);
     if (!channel) {
       RaiseInvalidArgument();
     }
