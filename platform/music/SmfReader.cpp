@@ -109,8 +109,7 @@ constexpr std::size_t kTickScanTracks = 48;
 // file's order. The tracks of a song mostly share their ticks, so one walk
 // over them moves many events; the cost per tick is bounded by the number of
 // tracks, and past kTickScanTracks a heap keeps it to their logarithm.
-void ReadSideBySide(std::vector<TrackReader>& readers, Song& song, std::vector<RawTempo>& tempos,
-                    NoteOrder& order) {
+void ReadSideBySide(std::vector<TrackReader>& readers, SongBuilder& out) {
   if (readers.size() <= kTickScanTracks) {
     std::vector<TrackReader*> active;
     std::int32_t tick = std::numeric_limits<std::int32_t>::max();
@@ -125,7 +124,7 @@ void ReadSideBySide(std::vector<TrackReader>& readers, Song& song, std::vector<R
       bool finished = false;
       for (TrackReader* r : active) {
         if (r->NextTime() == tick) {
-          r->ReadUntil(tick, song, tempos, order);
+          r->ReadUntil(tick, out);
         }
         if (r->Done()) {
           finished = true;
@@ -150,7 +149,7 @@ void ReadSideBySide(std::vector<TrackReader>& readers, Song& song, std::vector<R
   while (!queue.empty()) {
     const auto [time, i] = queue.top();
     queue.pop();
-    readers[i].ReadUntil(time, song, tempos, order);
+    readers[i].ReadUntil(time, out);
     if (!readers[i].Done()) {
       queue.emplace(readers[i].NextTime(), i);
     }
@@ -230,15 +229,14 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
     expected += TrackReader::CountEvents(c.Body);
   }
   song.Events.reserve(expected);
-  std::vector<RawTempo> tempos;
-  NoteOrder order;
+  SongBuilder out(song);
   std::vector<TrackOutcome> outcomes;
   if (sequential) {
     // Format 2: each track starts where the one before it ends.
     std::int32_t start = 0;
     for (const TrackChunk& c : chunks) {
       TrackReader reader(c.Body, c.FileOffset, start, scale);
-      reader.ReadUntil(std::numeric_limits<std::int32_t>::max(), song, tempos, order);
+      reader.ReadUntil(std::numeric_limits<std::int32_t>::max(), out);
       outcomes.push_back(reader.Outcome());
       start = reader.Outcome().EndTime;
     }
@@ -248,7 +246,7 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
     for (const TrackChunk& c : chunks) {
       readers.emplace_back(c.Body, c.FileOffset, 0, scale);
     }
-    ReadSideBySide(readers, song, tempos, order);
+    ReadSideBySide(readers, out);
     for (const TrackReader& r : readers) {
       outcomes.push_back(r.Outcome());
     }
@@ -278,16 +276,13 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
     return Refusal(name, "le tracce del file sono vuote");
   }
 
-  order.Finish(song.Events);
-  if (song.Events.capacity() != song.Events.size()) {
-    song.Events.shrink_to_fit();  // only a damaged track leaves room unused
-  }
+  out.Finish();
   song.Payloads.shrink_to_fit();
   song.Bytes.shrink_to_fit();
 
   const bool smpte = (division & 0x8000u) != 0;
   if (!smpte) {
-    song.TempoPoints = BuildTempoMap(tempos);
+    song.TempoPoints = BuildTempoMap(out.Tempos);
   }
   song.Tracks = static_cast<std::int32_t>(chunks.size());
   song.Length = length;

@@ -7,10 +7,11 @@ namespace tw {
 namespace {
 
 constexpr std::size_t kNoteSlots = 16 * 128;
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 }  // namespace
 
-NoteOrder::NoteOrder() : slots_(kNoteSlots), budget_(kNoteSlots) {}
+NoteOrder::NoteOrder() : slots_(kNoteSlots), firstOn_(kNoteSlots, kNone), budget_(kNoteSlots) {}
 
 void NoteOrder::EndGroup(std::vector<SongEvent>& events, std::size_t end) {
   if (reorder_) {
@@ -18,24 +19,21 @@ void NoteOrder::EndGroup(std::vector<SongEvent>& events, std::size_t end) {
     reorder_ = false;
   }
   groupStart_ = end;
-  if (++stamp_ == 0) {
-    for (Slot& s : slots_) {
-      s.stamp = 0;
-    }
-    stamp_ = 1;
-  }
 }
 
 void NoteOrder::ReorderGroup(std::vector<SongEvent>& events, std::size_t end) {
   const std::size_t begin = groupStart_;
   for (std::size_t k = begin; k < end; ++k) {
-    if (events[k].IsNoteOff()) {
-      budget_[SlotOf(events[k])] = slots_[SlotOf(events[k])].before;
+    const SongEvent& e = events[k];
+    if (e.IsNoteOn() && firstOn_[SlotOf(e)] == kNone) {
+      firstOn_[SlotOf(e)] = static_cast<std::uint32_t>(k - begin);
+      budget_[SlotOf(e)] = slots_[SlotOf(e)].beforeOn;
     }
   }
   // Sort keys: (anchor, 0 for a moved note-off / 1 otherwise, place). A
   // moved note-off takes the place of the first note-on of its key and goes
-  // just before it.
+  // just before it. Each one ends one of the notes sounding from before the
+  // first note-on, as long as there are any; the others keep their place.
   keys_.clear();
   for (std::size_t k = begin; k < end; ++k) {
     const SongEvent& e = events[k];
@@ -44,14 +42,10 @@ void NoteOrder::ReorderGroup(std::vector<SongEvent>& events, std::size_t end) {
     std::uint64_t late = 1;
     if (e.IsNoteOff()) {
       const std::size_t slot = SlotOf(e);
-      // Every note-off ends one of the notes sounding from before, as long
-      // as there are any; only one that follows a note-on moves.
-      if (budget_[slot] > 0) {
+      if (firstOn_[slot] < place && budget_[slot] > 0) {
         --budget_[slot];
-        if (slots_[slot].firstOn < place) {
-          anchor = slots_[slot].firstOn;
-          late = 0;
-        }
+        anchor = firstOn_[slot];
+        late = 0;
       }
     }
     keys_.push_back((anchor << 33) | (late << 32) | place);
@@ -61,6 +55,11 @@ void NoteOrder::ReorderGroup(std::vector<SongEvent>& events, std::size_t end) {
                 events.begin() + static_cast<std::ptrdiff_t>(end));
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     events[begin + k] = group_[keys_[k] & 0xFFFFFFFFu];
+  }
+  for (std::size_t k = begin; k < end; ++k) {
+    if (events[k].IsNoteOn()) {
+      firstOn_[SlotOf(events[k])] = kNone;
+    }
   }
 }
 

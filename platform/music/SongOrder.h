@@ -27,7 +27,7 @@ class NoteOrder {
       groupTime_ = e.Time;
     }
     if (e.Kind == SongEventKind::Channel && (e.Status & 0xE0u) == 0x80u) {
-      Note(e, static_cast<std::uint32_t>(index - groupStart_));
+      Note(e);
     }
   }
   // To be called once all events are added.
@@ -36,37 +36,37 @@ class NoteOrder {
  private:
   // What one key of one channel holds while the events are walked in order.
   struct Slot {
-    std::uint32_t stamp = 0;     // the tick group that last touched it
-    std::uint32_t sounding = 0;  // notes on so far
-    std::uint32_t before = 0;    // notes on before the current tick
-    std::uint32_t firstOn = 0;   // place in the group of its first note-on, or kNone
+    std::int32_t lastOnTime = -1;  // time of its latest note-on
+    std::uint16_t sounding = 0;    // notes on so far (saturating)
+    std::uint16_t beforeOn = 0;    // notes on just before the first note-on at lastOnTime
   };
-  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   static std::size_t SlotOf(const SongEvent& e) noexcept {
     return (static_cast<std::size_t>(e.Status & 0x0Fu) << 7) | (e.Data1 & 0x7Fu);
   }
 
-  void Note(const SongEvent& e, std::uint32_t place) {
-    // Without branches on the data: notes on and off interleave in no order
-    // a predictor could learn.
-    const bool on = (e.Status & 0x10u) != 0 && e.Data2 != 0;
+  void Note(const SongEvent& e) {
     Slot& s = slots_[SlotOf(e)];
-    const bool fresh = s.stamp != stamp_;
-    s.stamp = stamp_;
-    s.before = fresh ? s.sounding : s.before;
-    const std::uint32_t firstOn = fresh ? kNone : s.firstOn;
-    s.firstOn = on ? std::min(firstOn, place) : firstOn;
-    reorder_ |= !on & (firstOn != kNone) & (s.before > 0);
-    s.sounding = on ? s.sounding + 1 : s.sounding - (s.sounding > 0 ? 1 : 0);
+    if ((e.Status & 0x10u) != 0 && e.Data2 != 0) {
+      if (s.lastOnTime != e.Time) {
+        s.lastOnTime = e.Time;
+        s.beforeOn = s.sounding;
+      }
+      s.sounding += s.sounding != 0xFFFF ? 1 : 0;
+    } else {
+      // A note-off after a note-on of its key at this tick, while an older
+      // note of that key sounds: the tick needs reordering.
+      reorder_ = reorder_ || (s.lastOnTime == e.Time && s.beforeOn > 0);
+      s.sounding -= s.sounding != 0 ? 1 : 0;
+    }
   }
   void EndGroup(std::vector<SongEvent>& events, std::size_t end);
   void ReorderGroup(std::vector<SongEvent>& events, std::size_t end);
 
   std::vector<Slot> slots_;
-  std::uint32_t stamp_ = 1;
   std::size_t groupStart_ = 0;
   std::int32_t groupTime_ = 0;
   bool reorder_ = false;
+  std::vector<std::uint32_t> firstOn_;  // per slot, in ReorderGroup only
   std::vector<std::uint32_t> budget_;
   std::vector<std::uint64_t> keys_;
   std::vector<SongEvent> group_;

@@ -104,6 +104,13 @@ std::uint32_t AddPayload(Song& song, const std::uint8_t* data, std::size_t lengt
 
 }  // namespace
 
+void SongBuilder::Finish() {
+  Order.Finish(Target.Events);
+  if (Target.Events.capacity() != Target.Events.size()) {
+    Target.Events.shrink_to_fit();  // only a damaged track leaves room unused
+  }
+}
+
 TrackReader::TrackReader(std::span<const std::uint8_t> body, std::size_t fileOffset, std::int32_t timeOffset,
                          TickScale scale) noexcept
     : begin_(body.data()),
@@ -155,8 +162,8 @@ bool TrackReader::ReadDelta() noexcept {
   return true;
 }
 
-void TrackReader::ReadUntil(std::int32_t limit, Song& song, std::vector<RawTempo>& tempos, NoteOrder& order) {
-  std::vector<SongEvent>& events = song.Events;
+void TrackReader::ReadUntil(std::int32_t limit, SongBuilder& out) {
+  Song& song = out.Target;
   // The state lives in locals while the loop runs and goes back at the end.
   const std::uint8_t* p = p_;
   const std::uint8_t* const end = end_;
@@ -173,8 +180,7 @@ void TrackReader::ReadUntil(std::int32_t limit, Song& song, std::vector<RawTempo
     const SongEvent e{time, kind, static_cast<std::uint8_t>(index & 0xFF),
                       static_cast<std::uint8_t>((index >> 8) & 0xFF),
                       static_cast<std::uint8_t>((index >> 16) & 0xFF)};
-    order.Add(events, events.size(), e);
-    events.push_back(e);
+    out.Put(e);
   };
 
   while (!done_ && time <= limit) {
@@ -203,8 +209,7 @@ void TrackReader::ReadUntil(std::int32_t limit, Song& song, std::vector<RawTempo
       }
       p += oneByte ? 1 : 2;
       const SongEvent e{time, SongEventKind::Channel, status, d1, d2};
-      order.Add(events, events.size(), e);
-      events.push_back(e);
+      out.Put(e);
     } else if (lead == kStatusSysEx || lead == kStatusEscape || lead == kStatusMeta) {
       ++p;
       std::uint8_t metaType = 0;
@@ -247,7 +252,7 @@ void TrackReader::ReadUntil(std::int32_t limit, Song& song, std::vector<RawTempo
         if (micros == 0) {
           ++outcome_.Warnings;  // no tempo can be taken from it
         } else {
-          tempos.push_back(RawTempo{time, micros});
+          out.Tempos.push_back(RawTempo{time, micros});
         }
       } else if (metaType >= kMetaText && metaType <= kMetaCuePoint) {
         addPayloadEvent(SongEventKind::Text, AddPayload(song, data, length, 0, metaType));

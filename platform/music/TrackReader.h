@@ -25,6 +25,24 @@ struct RawTempo {
   std::uint32_t MicrosPerQuarter = 0;
 };
 
+// A song under construction. Its event list is reserved beforehand from
+// CountEvents (pages are touched only as events arrive) and trimmed by Finish.
+struct SongBuilder {
+  explicit SongBuilder(Song& song) : Target(song) {}
+
+  // Stores the next event in playing order.
+  void Put(const SongEvent& e) {
+    Order.Add(Target.Events, Target.Events.size(), e);
+    Target.Events.push_back(e);
+  }
+  // Ends the last tick and trims the list to the events stored.
+  void Finish();
+
+  Song& Target;
+  std::vector<RawTempo> Tempos;
+  NoteOrder Order;
+};
+
 // What reading one track gave.
 struct TrackOutcome {
   bool AnyEvent = false;     // at least one event read, end-of-track included
@@ -52,10 +70,9 @@ class TrackReader {
   // The time of the next event; meaningful while not Done.
   std::int32_t NextTime() const noexcept { return time_; }
 
-  // Appends every event up to and including time limit to song.Events (and
-  // their bytes to the side store, tempo changes to tempos), passing each
-  // through order.
-  void ReadUntil(std::int32_t limit, Song& song, std::vector<RawTempo>& tempos, NoteOrder& order);
+  // Puts every event up to and including time limit into the song (their
+  // bytes into its side store, tempo changes into the builder's list).
+  void ReadUntil(std::int32_t limit, SongBuilder& out);
 
   const TrackOutcome& Outcome() const noexcept { return outcome_; }
 
