@@ -46,7 +46,8 @@ std::string WriteBusySong(int seconds) {
   std::vector<std::uint8_t> track;
   for (int ch = 0; ch < 16; ++ch) {
     if (ch != 9) {
-      track.insert(track.end(), {0x00, static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(ch * 8)});
+      track.insert(track.end(),
+                   {0x00, static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(ch * 8)});
     }
   }
   const int steps = seconds * 4;
@@ -58,8 +59,9 @@ std::string WriteBusySong(int seconds) {
           const int key = ch == 9 ? 36 + interval : 36 + (ch % 4) * 12 + (step % 5) + interval;
           PutVarLen(track, first ? (on ? (step == 0 ? 0 : 4) : 380) : 0);
           first = false;
-          track.insert(track.end(), {static_cast<std::uint8_t>((on ? 0x90 : 0x80) | ch),
-                                     static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(on ? 100 : 0)});
+          track.insert(track.end(),
+                       {static_cast<std::uint8_t>((on ? 0x90 : 0x80) | ch), static_cast<std::uint8_t>(key),
+                        static_cast<std::uint8_t>(on ? 100 : 0)});
         }
       }
       first = true;
@@ -70,15 +72,17 @@ std::string WriteBusySong(int seconds) {
   }
   // 380 + 4 = 384 ticks, an eighth note at 768 to the quarter.
   track.insert(track.end(), {0x04, 0xFF, 0x2F, 0x00});
-  std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0x00, 'M', 'T', 'r', 'k'};
+  std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd',  0,    0,   0,   6,   0,
+                                    0,   0,   1,   0x03, 0x00, 'M', 'T', 'r', 'k'};
   const auto len = static_cast<std::uint32_t>(track.size());
   file.insert(file.end(), {static_cast<std::uint8_t>(len >> 24), static_cast<std::uint8_t>(len >> 16),
                            static_cast<std::uint8_t>(len >> 8), static_cast<std::uint8_t>(len)});
   file.insert(file.end(), track.begin(), track.end());
   const std::string path =
-      (std::filesystem::temp_directory_path() / ("tw-bench-busy-" + std::to_string(::getpid()) + ".mid")).string();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                              static_cast<std::streamsize>(file.size()));
+      (std::filesystem::temp_directory_path() / ("tw-bench-busy-" + std::to_string(::getpid()) + ".mid"))
+          .string();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   return path;
 }
 

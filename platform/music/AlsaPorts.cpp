@@ -73,8 +73,9 @@ AlsaPlayback::AlsaPlayback(const AlsaPort& port, Player& player, std::mutex& mut
     fail();
   }
   snd_seq_set_client_name(seq_.get(), kClientName);
-  ownPort_ = snd_seq_create_simple_port(seq_.get(), kClientName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  ownPort_ =
+      snd_seq_create_simple_port(seq_.get(), kClientName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
   if (ownPort_ < 0 || snd_seq_connect_to(seq_.get(), ownPort_, port.Client, port.Port) < 0) {
     fail();
   }
@@ -85,7 +86,9 @@ AlsaPlayback::AlsaPlayback(const AlsaPort& port, Player& player, std::mutex& mut
   encoder_.reset(encoder);
 }
 
-void AlsaPlayback::Start() { thread_ = std::thread([this] { Run(); }); }
+void AlsaPlayback::Start() {
+  thread_ = std::thread([this] { Run(); });
+}
 
 AlsaPlayback::~AlsaPlayback() {
   {

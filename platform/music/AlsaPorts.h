@@ -39,7 +39,7 @@ struct MidiEncoderDeleter {
 // its steady_clock deadline comes; the player's frames on this output are
 // steady_clock time counted in frames (AlsaPlayback::Now).
 class AlsaPlayback final : public MidiOut {
-public:
+ public:
   // Throws tw::Error when the port cannot be reached. mutex guards player.
   AlsaPlayback(const AlsaPort& port, Player& player, std::mutex& mutex);
   // Silences the channels the player used, then ends the thread.
@@ -54,7 +54,7 @@ public:
 
   void Send(std::span<const std::uint8_t> message) override;
 
-private:
+ private:
   void Run();
 
   Player& player_;

@@ -10,7 +10,6 @@
 
 namespace tw {
 
-
 ChannelRegistry::ChannelRegistry() = default;
 ChannelRegistry::~ChannelRegistry() = default;
 
@@ -56,15 +55,21 @@ std::shared_ptr<DirectMusicSegment> MusicLoader::LoadSegment(const std::string& 
 MusicRoot::MusicRoot(std::shared_ptr<SynthHost> host)
     : host_(std::move(host)), channels_(std::make_shared<ChannelRegistry>()) {}
 
-std::shared_ptr<DirectMusicLoader> MusicRoot::DirectMusicLoaderCreate() { return std::make_shared<MusicLoader>(); }
+std::shared_ptr<DirectMusicLoader> MusicRoot::DirectMusicLoaderCreate() {
+  return std::make_shared<MusicLoader>();
+}
 
 std::shared_ptr<DirectMusicPerformance> MusicRoot::DirectMusicPerformanceCreate() {
   return std::make_shared<MusicPerformance>(host_, channels_);
 }
 
-std::int32_t MusicRoot::CreateEvent(DirectXEvent* receiver) { return channels_->Open(receiver)->Id(); }
+std::int32_t MusicRoot::CreateEvent(DirectXEvent* receiver) {
+  return channels_->Open(receiver)->Id();
+}
 
-std::shared_ptr<DirectX7> CreateDirectX7() { return std::make_shared<MusicRoot>(SynthHost::Shared()); }
+std::shared_ptr<DirectX7> CreateDirectX7() {
+  return std::make_shared<MusicRoot>(SynthHost::Shared());
+}
 
 std::shared_ptr<DirectX7> CreateDirectX7(std::shared_ptr<SynthHost> host) {
   return std::make_shared<MusicRoot>(std::move(host));

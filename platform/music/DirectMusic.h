@@ -23,20 +23,20 @@ inline constexpr const char* kSynthesizerPortName = "Microsoft Synthesizer";
 // receiver; a channel without a receiver (a tool without a window) only
 // gives its id, and its signals go nowhere.
 class ChannelRegistry {
-public:
+ public:
   ChannelRegistry();
   ~ChannelRegistry();
   std::shared_ptr<NotifyChannel> Open(DirectXEvent* receiver);
   std::shared_ptr<NotifyChannel> Find(std::int32_t id) const;
 
-private:
+ private:
   std::int32_t nextId_ = 1;
   std::unique_ptr<Notifier> notifier_;
   std::vector<std::shared_ptr<NotifyChannel>> unattended_;
 };
 
 class MusicSegment final : public DirectMusicSegment {
-public:
+ public:
   explicit MusicSegment(std::shared_ptr<const SongData> data) : data_(std::move(data)) {}
 
   void SetStandardMidiFile() override { standardMidiFile_ = true; }
@@ -48,7 +48,7 @@ public:
   const std::shared_ptr<const SongData>& Data() const noexcept { return data_; }
   std::int32_t StartPoint() const noexcept { return startPoint_; }
 
-private:
+ private:
   std::shared_ptr<const SongData> data_;
   std::int32_t startPoint_ = 0;
   bool standardMidiFile_ = false;
@@ -58,18 +58,18 @@ private:
 };
 
 class MusicSegmentState final : public DirectMusicSegmentState {
-public:
+ public:
   explicit MusicSegmentState(std::shared_ptr<Instance> instance) : instance_(std::move(instance)) {}
   std::int32_t GetStartTime() override { return instance_->startMusicTime; }
   const Instance* Get() const noexcept { return instance_.get(); }
 
-private:
+ private:
   // startMusicTime is set before the state is handed out and never changes.
   std::shared_ptr<Instance> instance_;
 };
 
 class MusicLoader final : public DirectMusicLoader {
-public:
+ public:
   // Reads the file afresh every time: nothing is cached.
   std::shared_ptr<DirectMusicSegment> LoadSegment(const std::string& fileName) override;
 };
@@ -77,7 +77,7 @@ public:
 // A performance: one Player on port 1 (the synthesizer) or on an ALSA port.
 // GUI thread only, like every platform object; see Player for the rest.
 class MusicPerformance final : public DirectMusicPerformance {
-public:
+ public:
   MusicPerformance(std::shared_ptr<SynthHost> host, std::shared_ptr<ChannelRegistry> channels);
   ~MusicPerformance() override;
 
@@ -91,8 +91,9 @@ public:
   void SetMasterAutoDownload(bool enable) override { autoDownload_ = enable; }
   std::shared_ptr<DirectMusicSegmentState> PlaySegment(const std::shared_ptr<DirectMusicSegment>& segment,
                                                        std::int32_t flags, std::int32_t startTime) override;
-  void Stop(const std::shared_ptr<DirectMusicSegment>& segment, const std::shared_ptr<DirectMusicSegmentState>& state,
-            std::int32_t time, std::int32_t flags) override;
+  void Stop(const std::shared_ptr<DirectMusicSegment>& segment,
+            const std::shared_ptr<DirectMusicSegmentState>& state, std::int32_t time,
+            std::int32_t flags) override;
   std::int32_t GetMusicTime() override;
   double GetTempo(std::int32_t time, std::int32_t& until) override;
   void SetMasterVolume(std::int32_t level) override;
@@ -100,7 +101,7 @@ public:
   // The port in use, 1-based.
   std::int32_t Port() const noexcept { return port_; }
 
-private:
+ private:
   void ListPorts();
   std::int64_t ClockNow() const;
   void SendMasterVolumeToPort();
@@ -118,13 +119,13 @@ private:
 };
 
 class MusicRoot final : public DirectX7 {
-public:
+ public:
   explicit MusicRoot(std::shared_ptr<SynthHost> host);
   std::shared_ptr<DirectMusicLoader> DirectMusicLoaderCreate() override;
   std::shared_ptr<DirectMusicPerformance> DirectMusicPerformanceCreate() override;
   std::int32_t CreateEvent(DirectXEvent* receiver) override;
 
-private:
+ private:
   std::shared_ptr<SynthHost> host_;
   std::shared_ptr<ChannelRegistry> channels_;
 };

@@ -9,7 +9,7 @@ namespace tw {
 // Called on the thread that renders (the audio thread for the synthesizer,
 // the port's own thread for ALSA); implementations allocate nothing.
 class MidiOut {
-public:
+ public:
   virtual ~MidiOut() = default;
   // One complete message: a channel message (2 or 3 bytes), or a SysEx
   // message starting with 0xF0, or the raw bytes of an escaped event.

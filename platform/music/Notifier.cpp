@@ -30,7 +30,8 @@ void NotifyChannel::Signal() noexcept {
 Notifier::Notifier() {
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd_ < 0) {
-    throw Error(kErrPlatform, std::string("Impossibile creare il canale delle notifiche: ") + std::strerror(errno));
+    throw Error(kErrPlatform,
+                std::string("Impossibile creare il canale delle notifiche: ") + std::strerror(errno));
   }
   socket_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
   QObject::connect(socket_, &QSocketNotifier::activated, this, [this] { Deliver(); });
@@ -45,7 +46,9 @@ std::shared_ptr<NotifyChannel> Notifier::Open(std::int32_t id, DirectXEvent* rec
   // A channel is closed once the performances that used it are gone and its
   // signals were all posted: every stop opens a new one, and an endless run
   // must not gather them.
-  std::erase_if(channels_, [](const std::shared_ptr<NotifyChannel>& c) { return c->Attached() && c.use_count() == 1 && !c->HasSignals(); });
+  std::erase_if(channels_, [](const std::shared_ptr<NotifyChannel>& c) {
+    return c->Attached() && c.use_count() == 1 && !c->HasSignals();
+  });
   auto channel = std::make_shared<NotifyChannel>(id, receiver, wakeFd_);
   channels_.push_back(channel);
   return channel;

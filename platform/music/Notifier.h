@@ -19,7 +19,7 @@ namespace tw {
 // that each notification reaches the window as one more event of its own
 // thread, also while a modal dialog runs its own loop.
 class Notifier : public QObject {
-public:
+ public:
   Notifier();
   ~Notifier() override;
 
@@ -28,7 +28,7 @@ public:
   std::shared_ptr<NotifyChannel> Open(std::int32_t id, DirectXEvent* receiver);
   std::shared_ptr<NotifyChannel> Find(std::int32_t id) const;
 
-private:
+ private:
   void Deliver();
 
   int wakeFd_ = -1;

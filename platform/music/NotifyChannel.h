@@ -15,7 +15,7 @@ class DirectXEvent;
 // allocation). The GUI thread then turns each counted signal into one queued
 // call of receiver->DXCallback(id) (see Notifier).
 class NotifyChannel {
-public:
+ public:
   NotifyChannel(std::int32_t id, DirectXEvent* receiver, int wakeFd) noexcept
       : id_(id), receiver_(receiver), wakeFd_(wakeFd) {}
 
@@ -30,7 +30,7 @@ public:
   void MarkAttached() noexcept { attached_ = true; }
   bool Attached() const noexcept { return attached_; }
 
-private:
+ private:
   const std::int32_t id_;
   DirectXEvent* const receiver_;
   const int wakeFd_;

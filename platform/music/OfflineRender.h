@@ -35,7 +35,6 @@ RenderedAudio RenderSongFile(const std::shared_ptr<SynthHost>& host, const std::
 // The loudest sample of either channel, as a magnitude.
 float PeakOf(const RenderedAudio& audio, std::size_t from = 0, std::size_t to = SIZE_MAX);
 
-
 template <typename Done>
 RenderedAudio RenderUntil(SynthHost& host, std::int64_t maxFrames, Done done, int blockFrames) {
   RenderedAudio audio;

@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::int32_t kDefaultPort = -1;
 
-[[noreturn]] void RaiseObjectNotSet() { throw Error(kErrObjectNotSet, "Variabile oggetto non impostata."); }
+[[noreturn]] void RaiseObjectNotSet() {
+  throw Error(kErrObjectNotSet, "Variabile oggetto non impostata.");
+}
 
 }  // namespace
 
@@ -47,7 +49,9 @@ MusicPerformance::~MusicPerformance() {
   }
 }
 
-void MusicPerformance::Init(std::uintptr_t) { ListPorts(); }
+void MusicPerformance::Init(std::uintptr_t) {
+  ListPorts();
+}
 
 void MusicPerformance::ListPorts() {
   portNames_.assign(1, kSynthesizerPortName);
@@ -93,8 +97,8 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
   std::unique_ptr<AlsaPlayback> next;
   if (index > 1) {
     const auto i = static_cast<std::size_t>(index - 2);
-    next = std::make_unique<AlsaPlayback>(AlsaPort{portNames_[i + 1], alsaClients_[i], alsaPorts_[i]}, player_,
-                                          host_->Mutex());
+    next = std::make_unique<AlsaPlayback>(AlsaPort{portNames_[i + 1], alsaClients_[i], alsaPorts_[i]},
+                                          player_, host_->Mutex());
   }
   // Leave the old port: what sounds there is silenced.
   const std::int64_t oldNow = ClockNow();
@@ -114,9 +118,9 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
     alsa_.reset();
   } else {
     host_->Detach(&player_, static_cast<std::uint16_t>(sounding | [this] {
-                    std::lock_guard lock(host_->Mutex());
-                    return player_.TakeSilence();
-                  }()));
+      std::lock_guard lock(host_->Mutex());
+      return player_.TakeSilence();
+    }()));
   }
   // The song goes on from where it is, chased on the new port.
   double tick = -1.0;
@@ -202,7 +206,8 @@ std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
 }
 
 void MusicPerformance::Stop(const std::shared_ptr<DirectMusicSegment>& segment,
-                            const std::shared_ptr<DirectMusicSegmentState>& state, std::int32_t, std::int32_t) {
+                            const std::shared_ptr<DirectMusicSegmentState>& state, std::int32_t,
+                            std::int32_t) {
   std::lock_guard lock(host_->Mutex());
   const auto& current = player_.Current();
   if (auto s = std::dynamic_pointer_cast<MusicSegmentState>(state)) {
@@ -243,8 +248,14 @@ void MusicPerformance::SendMasterVolumeToPort() {
   // above its full level: levels above 0 dB play at full level there.
   const double gain = std::min(1.0, std::pow(10.0, level_ / 2000.0));
   const auto value = static_cast<int>(std::lround(gain * 16383.0));
-  const std::uint8_t sysex[8] = {0xF0, 0x7F, 0x7F, 0x04, 0x01, static_cast<std::uint8_t>(value & 0x7F),
-                                 static_cast<std::uint8_t>(value >> 7), 0xF7};
+  const std::uint8_t sysex[8] = {0xF0,
+                                 0x7F,
+                                 0x7F,
+                                 0x04,
+                                 0x01,
+                                 static_cast<std::uint8_t>(value & 0x7F),
+                                 static_cast<std::uint8_t>(value >> 7),
+                                 0xF7};
   std::lock_guard lock(host_->Mutex());
   alsa_->Send(sysex);
 }

@@ -45,7 +45,8 @@ void SendEvent(const Song& song, const SongEvent& e, MidiOut& out) {
 
 SongData::SongData(Song s) : song(std::move(s)), tempo(song.TempoPoints), channels(ChannelsUsed(song)) {}
 
-Instance::Instance(std::shared_ptr<const SongData> songData, std::int32_t start, std::vector<SongEvent> chaseEvents)
+Instance::Instance(std::shared_ptr<const SongData> songData, std::int32_t start,
+                   std::vector<SongEvent> chaseEvents)
     : data(std::move(songData)),
       startTick(start),
       startSeconds(data->tempo.TicksToSeconds(start)),
@@ -113,7 +114,8 @@ void Player::Dispatch(double limit, MidiOut& out) {
     ++inst.cursor;
   }
   if (!inst.almostEndQueued) {
-    const double frame = FrameOfSeconds(inst, std::max(inst.startSeconds, inst.endSeconds - kAlmostEndSeconds));
+    const double frame =
+        FrameOfSeconds(inst, std::max(inst.startSeconds, inst.endSeconds - kAlmostEndSeconds));
     if (frame < limit) {
       inst.almostEndQueued = true;
       Queue(kSegmentAlmostEnded, MusicTimeAt(static_cast<std::int64_t>(std::ceil(frame))));
@@ -142,7 +144,8 @@ double Player::NextFrame() const {
   }
   double next = FrameOfSeconds(inst, inst.endSeconds);
   if (!inst.almostEndQueued) {
-    next = std::min(next, FrameOfSeconds(inst, std::max(inst.startSeconds, inst.endSeconds - kAlmostEndSeconds)));
+    next = std::min(next,
+                    FrameOfSeconds(inst, std::max(inst.startSeconds, inst.endSeconds - kAlmostEndSeconds)));
   }
   const auto& events = inst.data->song.Events;
   if (inst.cursor < events.size()) {
@@ -159,12 +162,15 @@ double Player::MusicTimeExact(std::int64_t frame) const {
       return inst.startMusicTime + (inst.data->tempo.SecondsToTicks(songSeconds) - inst.startTick);
     }
     const double endTick = std::max<double>(inst.data->song.Length, inst.startTick);
-    return inst.startMusicTime + (endTick - inst.startTick) + (songSeconds - inst.endSeconds) * kIdleTicksPerSecond;
+    return inst.startMusicTime + (endTick - inst.startTick) +
+           (songSeconds - inst.endSeconds) * kIdleTicksPerSecond;
   }
   return anchorMusicTime_ + static_cast<double>(frame - anchorFrame_) / sampleRate_ * kIdleTicksPerSecond;
 }
 
-std::int32_t Player::MusicTimeAt(std::int64_t frame) const { return ToMusicTime(MusicTimeExact(frame)); }
+std::int32_t Player::MusicTimeAt(std::int64_t frame) const {
+  return ToMusicTime(MusicTimeExact(frame));
+}
 
 double Player::TempoAt(std::int32_t musicTime, std::int32_t& until) const {
   until = std::numeric_limits<std::int32_t>::max();
@@ -174,8 +180,9 @@ double Player::TempoAt(std::int32_t musicTime, std::int32_t& until) const {
   const Instance& inst = *current_;
   // A time before the instance started (the engine asks for time 0) means the
   // tempo the song starts with.
-  const double tick = std::max<double>(inst.startTick, static_cast<double>(inst.startTick) +
-                                                           (static_cast<double>(musicTime) - inst.startMusicTime));
+  const double tick =
+      std::max<double>(inst.startTick, static_cast<double>(inst.startTick) +
+                                           (static_cast<double>(musicTime) - inst.startMusicTime));
   const auto& points = inst.data->tempo.Points();
   auto next = std::upper_bound(points.begin(), points.end(), tick,
                                [](double t, const TempoPoint& p) { return t < static_cast<double>(p.Time); });

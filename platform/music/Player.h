@@ -36,7 +36,7 @@ struct Instance {
   const double startSeconds;  // song time of startTick
   const double endSeconds;    // song time of the end (never before the start)
   std::int32_t startMusicTime = 0;
-  std::int64_t startFrame = 0;  // on the clock of the player's output
+  std::int64_t startFrame = 0;   // on the clock of the player's output
   std::vector<SongEvent> chase;  // sent before the first event; replaced on a port change
   std::size_t cursor = 0;
   bool chaseSent = false;
@@ -54,7 +54,7 @@ struct Instance {
 // frees, so the audio thread may call them. Instances and channels are
 // released by the GUI thread only.
 class Player {
-public:
+ public:
   explicit Player(double sampleRate) : sampleRate_(sampleRate) {}
 
   double SampleRate() const noexcept { return sampleRate_; }
@@ -99,7 +99,7 @@ public:
   void EnableNotifications() noexcept { notificationsOn_ = true; }
   bool TakeNotification(DMUS_NOTIFICATION_PMSG& record);
 
-private:
+ private:
   void Queue(std::int32_t option, std::int32_t musicTime);
   double FrameOfSeconds(const Instance& inst, double songSeconds) const;
   double MusicTimeExact(std::int64_t frame) const;

@@ -47,8 +47,9 @@ std::string FindSoundFont() {
     }
     tried += (tried.empty() ? "" : ", ") + path;
   }
-  throw Error(kErrPlatform, "SoundFont non trovato. Percorsi provati: " + tried + ". Installare il pacchetto " +
-                                kSoundFontPackage + " oppure indicare un file .sf2 in " + kSoundFontVariable + ".");
+  throw Error(kErrPlatform, "SoundFont non trovato. Percorsi provati: " + tried +
+                                ". Installare il pacchetto " + kSoundFontPackage +
+                                " oppure indicare un file .sf2 in " + kSoundFontVariable + ".");
 }
 
 }  // namespace tw

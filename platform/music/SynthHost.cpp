@@ -35,7 +35,7 @@ constexpr int kSilentStep = 441;
 constexpr int kSilentMaxChunk = 4096;
 
 class FluidOut final : public MidiOut {
-public:
+ public:
   explicit FluidOut(fluid_synth_t* synth) : synth_(synth) {}
 
   void Send(std::span<const std::uint8_t> m) override {
@@ -102,7 +102,7 @@ public:
     }
   }
 
-private:
+ private:
   fluid_synth_t* synth_;
 };
 
@@ -216,7 +216,8 @@ void SynthHost::OpenAudio() {
   }
   static std::atomic<bool> told{false};
   if (!told.exchange(true)) {
-    std::fprintf(stderr, "tunewheel: no audio device (tried %s): songs play on a silent clock\n", tried.c_str());
+    std::fprintf(stderr, "tunewheel: no audio device (tried %s): songs play on a silent clock\n",
+                 tried.c_str());
   }
   silent_ = true;
   silentClock_ = std::thread([this] { RunSilentClock(); });
@@ -237,8 +238,8 @@ void SynthHost::RunSilentClock() {
       RenderLocked(left.data(), right.data(), n);
     }
     const double nextSeconds = static_cast<double>(Frame() - firstFrame + kSilentStep) / sampleRate_;
-    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(nextSeconds)));
+    std::this_thread::sleep_until(
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(nextSeconds)));
   }
 }
 

@@ -31,7 +31,7 @@ class Player;
 // caller of Render). Players are guarded by Mutex(), which the rendering takes
 // for one block of audio and the GUI only for short updates.
 class SynthHost {
-public:
+ public:
   enum class Output {
     Device,  // FluidSynth's audio driver, or the silent clock when none opens
     Manual,  // frames advance only through Render
@@ -77,7 +77,7 @@ public:
   // the players along. Manual output only; the device output calls it itself.
   void Render(float* left, float* right, int frames);
 
-private:
+ private:
   void Load(Options options);
   void OpenAudio();
   void RunSilentClock();

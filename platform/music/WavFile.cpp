@@ -24,7 +24,9 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   Put16(out, v & 0xFFFF);
   Put16(out, v >> 16);
 }
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
+  out.insert(out.end(), tag, tag + 4);
+}
 
 std::int16_t ToPcm(float x) {
   const float clamped = std::clamp(x, -1.0f, 1.0f);
@@ -72,9 +74,13 @@ void WriteWav16(const std::string& path, const std::vector<float>& left, const s
   const std::vector<std::uint8_t> bytes = EncodeWav16(left, right, sampleRate);
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {
-    RaiseFileError(errno == EACCES ? kErrPermissionDenied : errno == ENOENT ? kErrPathNotFound : kErrDeviceIo, path);
+    RaiseFileError(errno == EACCES   ? kErrPermissionDenied
+                   : errno == ENOENT ? kErrPathNotFound
+                                     : kErrDeviceIo,
+                   path);
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
+      std::fflush(file.get()) != 0) {
     RaiseFileError(errno == ENOSPC ? kErrDiskFull : kErrDeviceIo, path);
   }
   if (std::fclose(file.release()) != 0) {

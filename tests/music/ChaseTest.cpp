@@ -77,18 +77,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChaseTable,
     ::testing::Values(
         ChaseCase{"ProgramKeepsTheBankItWasChosenWith",
-                  {Msg(0, 0xB2, 0, 1), Msg(0, 0xB2, 32, 2), Msg(10, 0xC2, 5), Msg(20, 0xB2, 0, 3), Msg(200, 0x92, 60, 1)},
+                  {Msg(0, 0xB2, 0, 1), Msg(0, 0xB2, 32, 2), Msg(10, 0xC2, 5), Msg(20, 0xB2, 0, 3),
+                   Msg(200, 0x92, 60, 1)},
                   100,
                   {"B2 00 01", "B2 20 02", "C2 05", "B2 00 03", "B2 20 02"}},
         ChaseCase{"LastValueBeforeTheStartWins",
                   {Msg(0, 0xB0, 7, 10), Msg(50, 0xB0, 7, 90), Msg(100, 0xB0, 7, 20), Msg(100, 0x90, 60, 1)},
                   100,
                   {"B0 07 5A"}},
-        ChaseCase{"RegisteredAndNonRegisteredParameters",
-                  {Msg(0, 0xB0, 101, 0), Msg(0, 0xB0, 100, 0), Msg(0, 0xB0, 6, 12), Msg(1, 0xB0, 99, 1),
-                   Msg(1, 0xB0, 98, 8), Msg(1, 0xB0, 6, 64), Msg(9, 0x90, 60, 1)},
-                  5,
-                  {"B0 65 00", "B0 64 00", "B0 06 0C", "B0 63 01", "B0 62 08", "B0 06 40", "B0 63 01", "B0 62 08"}},
+        ChaseCase{
+            "RegisteredAndNonRegisteredParameters",
+            {Msg(0, 0xB0, 101, 0), Msg(0, 0xB0, 100, 0), Msg(0, 0xB0, 6, 12), Msg(1, 0xB0, 99, 1),
+             Msg(1, 0xB0, 98, 8), Msg(1, 0xB0, 6, 64), Msg(9, 0x90, 60, 1)},
+            5,
+            {"B0 65 00", "B0 64 00", "B0 06 0C", "B0 63 01", "B0 62 08", "B0 06 40", "B0 63 01", "B0 62 08"}},
         ChaseCase{"BendAndPressureButNoNotes",
                   {Msg(0, 0x93, 60, 100), Msg(10, 0xE3, 0, 80), Msg(20, 0xD3, 48), Msg(30, 0xA3, 60, 5),
                    Msg(90, 0x83, 60, 0)},
@@ -113,7 +115,8 @@ TEST(Chase, SysExComesBeforeTheChannelStateAndEveryUsedChannelIsReset) {
   song.Events.insert(song.Events.begin() + 1, sysex);
 
   EXPECT_EQ(ChannelsUsed(song), (1u << 1) | (1u << 9));
-  EXPECT_EQ(StateOf(song, 10), (std::vector<std::string>{"SYSEX F0 7E 7F 09 01 F7", "B1 00 00", "B1 20 00", "C1 07"}));
+  EXPECT_EQ(StateOf(song, 10),
+            (std::vector<std::string>{"SYSEX F0 7E 7F 09 01 F7", "B1 00 00", "B1 20 00", "C1 07"}));
   // Each used channel goes back to program 0 and a two-semitone bend range.
   const std::vector<SongEvent> chase = BuildChase(song, 10);
   std::vector<std::string> resets;

@@ -11,7 +11,7 @@ namespace tw::test {
 namespace {
 
 class EngineOverPlatform : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     host_ = CreateOfflineSynth(kTestSoundFont, kRate);
     MdlDirectX7::ResetForTests();
@@ -20,7 +20,8 @@ protected:
   void TearDown() override { MdlDirectX7::ResetForTests(); }
 
   RenderedAudio Render(double seconds) {
-    return RenderUntil(*host_, static_cast<std::int64_t>(seconds * kRate), [](const RenderedAudio&) { return false; });
+    return RenderUntil(*host_, static_cast<std::int64_t>(seconds * kRate),
+                       [](const RenderedAudio&) { return false; });
   }
   std::vector<std::int32_t> Notifications() {
     std::vector<std::int32_t> options;

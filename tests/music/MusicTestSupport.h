@@ -31,7 +31,9 @@ struct TestEvent {
 };
 
 inline TestEvent NoteOn(std::int32_t t, int ch, int key, int vel = 100) {
-  return {t, {static_cast<std::uint8_t>(0x90 | ch), static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(vel)}};
+  return {
+      t,
+      {static_cast<std::uint8_t>(0x90 | ch), static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(vel)}};
 }
 inline TestEvent NoteOff(std::int32_t t, int ch, int key) {
   return {t, {static_cast<std::uint8_t>(0x80 | ch), static_cast<std::uint8_t>(key), 0}};
@@ -41,7 +43,8 @@ inline TestEvent Program(std::int32_t t, int ch, int program) {
 }
 inline TestEvent Control(std::int32_t t, int ch, int number, int value) {
   return {t,
-          {static_cast<std::uint8_t>(0xB0 | ch), static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(value)}};
+          {static_cast<std::uint8_t>(0xB0 | ch), static_cast<std::uint8_t>(number),
+           static_cast<std::uint8_t>(value)}};
 }
 inline TestEvent Tempo(std::int32_t t, double bpm) {
   const auto us = static_cast<std::uint32_t>(std::lround(60000000.0 / bpm));
@@ -65,7 +68,8 @@ inline void PutVarLen(std::vector<std::uint8_t>& out, std::uint32_t v) {
 // A format-0 standard MIDI file, 768 ticks to a quarter note, whose track ends
 // at endTick (or at its last event).
 inline std::vector<std::uint8_t> MakeSmf(std::vector<TestEvent> events, std::int32_t endTick = 0) {
-  std::stable_sort(events.begin(), events.end(), [](const TestEvent& a, const TestEvent& b) { return a.Tick < b.Tick; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const TestEvent& a, const TestEvent& b) { return a.Tick < b.Tick; });
   std::vector<std::uint8_t> track;
   std::int32_t now = 0;
   for (const TestEvent& e : events) {
@@ -86,7 +90,8 @@ inline std::vector<std::uint8_t> MakeSmf(std::vector<TestEvent> events, std::int
   }
   PutVarLen(track, static_cast<std::uint32_t>(std::max(0, endTick - now)));
   track.insert(track.end(), {0xFF, 0x2F, 0x00});
-  std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 768 >> 8, 768 & 0xFF, 'M', 'T', 'r', 'k'};
+  std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd',      0,          0,   0,   6,   0,
+                                    0,   0,   1,   768 >> 8, 768 & 0xFF, 'M', 'T', 'r', 'k'};
   const auto len = static_cast<std::uint32_t>(track.size());
   file.insert(file.end(), {static_cast<std::uint8_t>(len >> 24), static_cast<std::uint8_t>(len >> 16),
                            static_cast<std::uint8_t>(len >> 8), static_cast<std::uint8_t>(len)});
@@ -96,7 +101,7 @@ inline std::vector<std::uint8_t> MakeSmf(std::vector<TestEvent> events, std::int
 
 // A folder of its own for one test's files, removed afterwards.
 class TempFolder {
-public:
+ public:
   TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tw-music-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
@@ -104,13 +109,13 @@ public:
   ~TempFolder() { std::filesystem::remove_all(path_); }
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
     const std::string file = path_ + "/" + name;
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return file;
   }
   const std::string& Path() const { return path_; }
 
-private:
+ private:
   std::string path_;
 };
 
@@ -124,8 +129,8 @@ struct OfflineRig {
   }
 
   std::shared_ptr<DirectMusicSegment> Load(const std::vector<TestEvent>& events, std::int32_t endTick = 0) {
-    return root->DirectMusicLoaderCreate()->LoadSegment(folder.Write("song" + std::to_string(++files) + ".mid",
-                                                                     MakeSmf(events, endTick)));
+    return root->DirectMusicLoaderCreate()->LoadSegment(
+        folder.Write("song" + std::to_string(++files) + ".mid", MakeSmf(events, endTick)));
   }
   std::shared_ptr<DirectMusicSegmentState> Play(const std::shared_ptr<DirectMusicSegment>& segment,
                                                 std::int32_t startPoint = 0) {
@@ -138,8 +143,9 @@ struct OfflineRig {
     if (total <= audio.left.size()) {
       return;
     }
-    RenderedAudio more =
-        RenderUntil(*host, static_cast<std::int64_t>(total - audio.left.size()), [](const RenderedAudio&) { return false; }, 256);
+    RenderedAudio more = RenderUntil(
+        *host, static_cast<std::int64_t>(total - audio.left.size()),
+        [](const RenderedAudio&) { return false; }, 256);
     audio.left.insert(audio.left.end(), more.left.begin(), more.left.end());
     audio.right.insert(audio.right.end(), more.right.begin(), more.right.end());
   }
@@ -152,7 +158,8 @@ struct OfflineRig {
     return options;
   }
   float Peak(double fromSeconds, double toSeconds) const {
-    return PeakOf(audio, static_cast<std::size_t>(fromSeconds * kRate), static_cast<std::size_t>(toSeconds * kRate));
+    return PeakOf(audio, static_cast<std::size_t>(fromSeconds * kRate),
+                  static_cast<std::size_t>(toSeconds * kRate));
   }
   double Rms(double fromSeconds, double toSeconds) const {
     const auto from = static_cast<std::size_t>(fromSeconds * kRate);

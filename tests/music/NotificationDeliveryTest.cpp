@@ -14,7 +14,7 @@ namespace tw::test {
 namespace {
 
 class Receiver : public DirectXEvent {
-public:
+ public:
   explicit Receiver(DirectMusicPerformance*& performance) : performance_(performance) {}
   void DXCallback(std::int32_t eventid) override {
     ids.push_back(eventid);
@@ -26,7 +26,7 @@ public:
   std::vector<std::int32_t> options;
   bool onGuiThread = true;
 
-private:
+ private:
   DirectMusicPerformance*& performance_;
 };
 
@@ -49,7 +49,8 @@ TEST(NotificationDelivery, EachNotificationIsOneQueuedCallOnTheGuiThread) {
   EXPECT_TRUE(QTest::qWaitFor([&receiver] { return receiver.ids.size() >= 3; }, 5000));
   QCoreApplication::processEvents();
   EXPECT_EQ(receiver.ids, (std::vector<std::int32_t>{id, id, id}));
-  EXPECT_EQ(receiver.options, (std::vector<std::int32_t>{kSegmentStarted, kSegmentAlmostEnded, kSegmentEnded}));
+  EXPECT_EQ(receiver.options,
+            (std::vector<std::int32_t>{kSegmentStarted, kSegmentAlmostEnded, kSegmentEnded}));
   EXPECT_TRUE(receiver.onGuiThread);
 }
 

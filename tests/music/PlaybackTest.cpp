@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Ticks, NoteTiming, ::testing::Values(100, 700, 768));
 TEST(Playback, StopSilencesAHeldNoteWithinItsRelease) {
   for (const bool stop : {true, false}) {
     OfflineRig rig;
-    auto segment = rig.Load({Program(0, 0, kOrgan), Control(0, 0, 64, 127), NoteOn(768, 0, 60, 127),
-                             NoteOff(768 * 8, 0, 60)});
+    auto segment = rig.Load(
+        {Program(0, 0, kOrgan), Control(0, 0, 64, 127), NoteOn(768, 0, 60, 127), NoteOff(768 * 8, 0, 60)});
     auto state = rig.Play(segment);
     rig.RenderTo(1.5);
     if (stop) {
@@ -95,7 +95,7 @@ TEST(Playback, StartInTheMiddleSoundsWithTheSongsOwnInstrument) {
     return rig.audio;
   };
   const std::vector<TestEvent> late = {Program(0, 0, kOrgan), Control(0, 0, 7, 60), NoteOn(400, 0, 48),
-                                       NoteOff(500, 0, 48), NoteOn(1536, 0, 60), NoteOff(2304, 0, 60)};
+                                       NoteOff(500, 0, 48),   NoteOn(1536, 0, 60),  NoteOff(2304, 0, 60)};
   const std::vector<TestEvent> early = {Program(0, 0, kOrgan), Control(0, 0, 7, 60), NoteOn(768, 0, 60),
                                         NoteOff(1536, 0, 60)};
   const std::vector<TestEvent> plain = {NoteOn(768, 0, 60), NoteOff(1536, 0, 60)};
@@ -174,7 +174,8 @@ TEST(Playback, MusicTimeFollowsTheTempoMapAndRunsAt120WhenNothingPlays) {
     double seconds;  // since the start
     double ticks;    // music time since the start
   };
-  for (const Point p : {Point{0.25, 384}, Point{0.5, 768}, Point{1.5, 1536}, Point{3.5, 3072}, Point{4.5, 4608}}) {
+  for (const Point p :
+       {Point{0.25, 384}, Point{0.5, 768}, Point{1.5, 1536}, Point{3.5, 3072}, Point{4.5, 4608}}) {
     rig.RenderTo(0.1 + p.seconds);
     EXPECT_NEAR(rig.performance->GetMusicTime() - start, p.ticks, 1.0) << p.seconds << " s";
   }
@@ -185,7 +186,8 @@ TEST(Playback, SongStartedAtItsEndEndsAtOnce) {
   auto segment = rig.Load({NoteOn(0, 0, 60), NoteOff(768, 0, 60)});
   rig.Play(segment, 5000);
   rig.RenderTo(0.05);
-  EXPECT_EQ(rig.Notifications(), (std::vector<std::int32_t>{kSegmentStarted, kSegmentAlmostEnded, kSegmentEnded}));
+  EXPECT_EQ(rig.Notifications(),
+            (std::vector<std::int32_t>{kSegmentStarted, kSegmentAlmostEnded, kSegmentEnded}));
 }
 
 TEST(Playback, NotificationsComeInOrderAndAStoppedSongNeverEnds) {

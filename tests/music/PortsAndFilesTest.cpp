@@ -18,7 +18,7 @@ namespace {
 
 // Sets an environment variable for one scope.
 class ScopedEnv {
-public:
+ public:
   ScopedEnv(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) {
       old_ = old;
@@ -34,7 +34,7 @@ public:
     }
   }
 
-private:
+ private:
   const char* name_;
   std::string old_;
   bool had_ = false;
@@ -114,7 +114,8 @@ TEST(Wav, HeaderAndSamples) {
   const std::vector<std::uint8_t> wav = EncodeWav16(left, right, 44100);
   ASSERT_EQ(wav.size(), 44u + 8u);
   const auto u32 = [&wav](std::size_t at) {
-    return static_cast<std::uint32_t>(wav[at] | (wav[at + 1] << 8) | (wav[at + 2] << 16) | (wav[at + 3] << 24));
+    return static_cast<std::uint32_t>(wav[at] | (wav[at + 1] << 8) | (wav[at + 2] << 16) |
+                                      (wav[at + 3] << 24));
   };
   const auto i16 = [&wav](std::size_t at) { return static_cast<std::int16_t>(wav[at] | (wav[at + 1] << 8)); };
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");

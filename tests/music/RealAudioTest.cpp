@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 // A child process, ended by its own PID.
 class Child {
-public:
+ public:
   explicit Child(std::vector<std::string> args, const std::string& log) {
     std::vector<char*> argv;
     for (std::string& a : args) {
@@ -65,7 +65,7 @@ public:
     pid_ = -1;
   }
 
-private:
+ private:
   pid_t pid_ = -1;
 };
 
@@ -83,11 +83,14 @@ bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit
 // The samples of the first channel of a 16-bit stereo WAV file.
 std::vector<float> ReadWavLeft(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
   std::vector<float> samples;
   for (std::size_t at = 12; at + 8 <= bytes.size();) {
-    const std::uint32_t size = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) | (bytes[at + 7] << 24);
-    if (std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4) == "data") {
+    const std::uint32_t size =
+        bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) | (bytes[at + 7] << 24);
+    if (std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4) == "data") {
       for (std::size_t i = at + 8; i + 4 <= bytes.size(); i += 4) {
         samples.push_back(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)) / 32768.0f);
       }
@@ -132,7 +135,7 @@ bool PlayToEnd(DirectX7& root, const std::string& file, std::chrono::millisecond
 }
 
 class ScopedEnv {
-public:
+ public:
   ScopedEnv(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) {
       old_ = old;
@@ -148,7 +151,7 @@ public:
     }
   }
 
-private:
+ private:
   const char* name_;
   std::string old_;
   bool had_ = false;
@@ -156,7 +159,7 @@ private:
 
 // Three xylophone notes half a second apart.
 std::vector<TestEvent> ThreeNotes() {
-  return {Program(0, 0, 13), NoteOn(0, 0, 72, 127), NoteOff(200, 0, 72), NoteOn(768, 0, 76, 127),
+  return {Program(0, 0, 13),   NoteOn(0, 0, 72, 127),    NoteOff(200, 0, 72), NoteOn(768, 0, 76, 127),
           NoteOff(968, 0, 76), NoteOn(1536, 0, 79, 127), NoteOff(1736, 0, 79)};
 }
 
@@ -164,15 +167,13 @@ TEST(RealAudio, SongPlaysThroughPulseAudioIntoTheRecording) {
   TempFolder folder;
   const std::string runtime = folder.Path() + "/run";
   ::mkdir(runtime.c_str(), 0700);
-  const std::string config = folder.Write(
-      "server.pa",
-      [] {
-        const std::string text =
-            "load-module module-null-sink sink_name=twnull rate=44100 channels=2\n"
-            "load-module module-native-protocol-unix\n"
-            "set-default-sink twnull\n";
-        return std::vector<std::uint8_t>(text.begin(), text.end());
-      }());
+  const std::string config = folder.Write("server.pa", [] {
+    const std::string text =
+        "load-module module-null-sink sink_name=twnull rate=44100 channels=2\n"
+        "load-module module-native-protocol-unix\n"
+        "set-default-sink twnull\n";
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  }());
   const std::string socket = runtime + "/pulse/native";
   ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime);
   ScopedEnv home("HOME", folder.Path());
@@ -181,7 +182,8 @@ TEST(RealAudio, SongPlaysThroughPulseAudioIntoTheRecording) {
                "--use-pid-file=no", "--system=no"},
               folder.Path() + "/pulse.log");
   struct stat st {};
-  if (!pulse.Started() || !WaitFor([&] { return ::stat(socket.c_str(), &st) == 0 || !pulse.Running(); }, 10s) ||
+  if (!pulse.Started() ||
+      !WaitFor([&] { return ::stat(socket.c_str(), &st) == 0 || !pulse.Running(); }, 10s) ||
       !pulse.Running()) {
     GTEST_SKIP() << "pulseaudio could not start";
   }
@@ -192,7 +194,8 @@ TEST(RealAudio, SongPlaysThroughPulseAudioIntoTheRecording) {
   ASSERT_TRUE(record.Started());
   std::this_thread::sleep_for(300ms);
 
-  const auto host = std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
+  const auto host =
+      std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
   host->WaitReady();
   ASSERT_FALSE(host->Silent()) << "the audio driver did not open on the test's server";
   const auto root = CreateDirectX7(host);
@@ -239,12 +242,14 @@ TEST(RealAudio, SongPlaysThroughPulseAudioIntoTheRecording) {
 TEST(RealAudio, WithoutAnyDeviceSongsStillEndOnASilentClock) {
   TempFolder folder;
   ScopedEnv server("PULSE_SERVER", "unix:" + folder.Path() + "/no-server");
-  ScopedEnv autospawn("PULSE_CLIENTCONFIG", folder.Write("client.conf", {'a', 'u', 't', 'o', 's', 'p', 'a', 'w', 'n',
-                                                                         '=', 'n', 'o', '\n'}));
+  ScopedEnv autospawn("PULSE_CLIENTCONFIG", folder.Write("client.conf", {'a', 'u', 't', 'o', 's', 'p', 'a',
+                                                                         'w', 'n', '=', 'n', 'o', '\n'}));
   ::testing::internal::CaptureStderr();
-  const auto host = std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
+  const auto host =
+      std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
   host->WaitReady();
-  const auto second = std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
+  const auto second =
+      std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
   second->WaitReady();
   const std::string said = ::testing::internal::GetCapturedStderr();
   if (!host->Silent()) {
