@@ -310,6 +310,38 @@ std::size_t TrackReader::CountEvents(std::span<const std::uint8_t> body) noexcep
   std::uint8_t running = 0;
   std::size_t count = 0;
   while (p != end) {
+    // Channel messages, the bulk of a song, go through a loop without end
+    // checks while the longest one (4-byte delta, status, two data bytes) fits.
+    while (end - p >= 7) {
+      const std::uint8_t* q = p;
+      if (q[0] < 0x80) {
+        q += 1;
+      } else if (q[1] < 0x80) {
+        q += 2;
+      } else if (q[2] < 0x80) {
+        q += 3;
+      } else if (q[3] < 0x80) {
+        q += 4;
+      } else {
+        break;
+      }
+      const std::uint8_t lead = *q;
+      if (lead >= 0xF0) {
+        break;
+      }
+      if ((lead & 0x80u) != 0) {
+        running = lead;
+        ++q;
+      } else if (running == 0) {
+        break;
+      }
+      q += (running & 0xE0u) == 0xC0u ? 1 : 2;
+      ++count;
+      p = q;
+    }
+    if (p == end) {
+      break;
+    }
     std::uint32_t value;
     if (*p < 0x80) {
       ++p;  // the common one-byte delta time

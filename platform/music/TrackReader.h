@@ -31,7 +31,7 @@ struct SongBuilder {
   explicit SongBuilder(Song& song) : Target(song) {}
 
   // Stores the next event in playing order.
-  void Put(const SongEvent& e) {
+  [[gnu::always_inline]] void Put(const SongEvent& e) {
     Order.Add(Target.Events, Target.Events.size(), e);
     Target.Events.push_back(e);
   }
