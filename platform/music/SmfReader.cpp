@@ -1,6 +1,7 @@
 #include "platform/music/SmfReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -8,6 +9,8 @@
 #include <queue>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "platform/music/RmiReader.h"
 #include "platform/music/SongOrder.h"
@@ -94,6 +97,25 @@ std::vector<TempoPoint> BuildTempoMap(std::vector<RawTempo>& tempos) {
     }
   }
   return changes;
+}
+
+// The event list of a large song is written once, from start to end, into
+// memory never touched before: on Linux each 4 KiB page costs a fault on
+// first touch. Transparent huge pages make that one fault per 2 MiB. Only the
+// huge pages lying wholly inside the list are advised; a hint, never needed.
+void AdviseHugePages(const void* data, std::size_t bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+  if (end > begin) {
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+#else
+  (void)data;
+  (void)bytes;
+#endif
 }
 
 struct TrackChunk {
@@ -229,6 +251,7 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
     expected += TrackReader::CountEvents(c.Body);
   }
   song.Events.reserve(expected);
+  AdviseHugePages(song.Events.data(), song.Events.capacity() * sizeof(SongEvent));
   SongBuilder out(song);
   std::vector<TrackOutcome> outcomes;
   if (sequential) {
