@@ -1,18 +1,10 @@
 #include "widgets/imgbtn/DesignData.h"
 
+#include "widgets/imgbtn/TrimBlanks.h"
+
 namespace tw {
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view text) noexcept {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 Error LineError(std::size_t line, const std::string& what) {
   return Error(kErrInvalidArgument, "riga " + std::to_string(line) + ": " + what);

@@ -5,20 +5,11 @@
 #include <vector>
 
 #include "common/Error.h"
+#include "widgets/imgbtn/TrimBlanks.h"
 
 namespace tw {
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view text) noexcept {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 [[noreturn]] void RaiseBadFont(std::string_view text) {
   throw Error(kErrInvalidArgument, "Carattere non valido: \"" + std::string(text) + "\".");

@@ -6,22 +6,13 @@
 #include <optional>
 
 #include "common/Error.h"
+#include "widgets/imgbtn/TrimBlanks.h"
 
 namespace tw {
 
 namespace {
 
 char LowerAscii(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string_view TrimBlanks(std::string_view text) noexcept {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 [[noreturn]] void RaiseBadValue(std::string_view key, std::string_view text) {
   throw Error(kErrInvalidArgument,
