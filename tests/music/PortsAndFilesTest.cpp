@@ -12,33 +12,10 @@
 #include "common/Error.h"
 #include "platform/music/SoundFontPath.h"
 #include "platform/music/WavFile.h"
+#include "support/ScopedEnv.h"
 
 namespace tw::test {
 namespace {
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
-      had_ = true;
-    }
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      ::setenv(name_, old_.c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
 
 TEST(Ports, WithoutASequencerOnlyTheSynthesizerQuietly) {
   if (::access("/dev/snd/seq", F_OK) == 0) {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "MusicTestSupport.h"
+#include "support/ScopedEnv.h"
 
 extern char** environ;
 
@@ -133,29 +134,6 @@ bool PlayToEnd(DirectX7& root, const std::string& file, std::chrono::millisecond
       },
       limit);
 }
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
-      had_ = true;
-    }
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      ::setenv(name_, old_.c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
 
 // Three xylophone notes half a second apart.
 std::vector<TestEvent> ThreeNotes() {

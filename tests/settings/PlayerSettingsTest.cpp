@@ -14,6 +14,7 @@
 #include "settings/PlayerSettings.h"
 #include "settings/PlayerSettingsTarget.h"
 #include "settings/SettingText.h"
+#include "support/ScopedEnv.h"
 
 namespace tw {
 namespace {
@@ -209,9 +210,7 @@ TEST_F(PlayerSettingsTest, TheFileLivesBesideTheExecutable) {
 
 TEST_F(PlayerSettingsTest, AnInstalledCopyKeepsItsFileInTheUserConfigurationFolder) {
   const std::string configHome = folder_.File("config");
-  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
-  const std::string savedXdg = oldXdg != nullptr ? oldXdg : "";
-  ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+  const test::ScopedEnv xdg("XDG_CONFIG_HOME", configHome);
   SetAppPath(folder_.File("not-there"));
 
   EXPECT_EQ(SettingsFilePath(), configHome + "/tunewheel/Tunewheel.UIF.ini");
@@ -223,12 +222,6 @@ TEST_F(PlayerSettingsTest, AnInstalledCopyKeepsItsFileInTheUserConfigurationFold
   FakeWindow restarted;
   LoadSettings(restarted);
   EXPECT_EQ(restarted.top, 99);
-
-  if (oldXdg != nullptr) {
-    ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_CONFIG_HOME");
-  }
 }
 
 TEST_F(PlayerSettingsTest, ChoosingTheFolder) {
