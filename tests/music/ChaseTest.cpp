@@ -7,19 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "SongEvents.h"
 #include "platform/music/Chase.h"
 
 namespace tw {
 namespace {
 
-SongEvent Msg(std::int32_t t, std::uint8_t status, std::uint8_t d1, std::uint8_t d2 = 0) {
-  SongEvent e;
-  e.Time = t;
-  e.Status = status;
-  e.Data1 = d1;
-  e.Data2 = d2;
-  return e;
-}
+using test::Msg;
 
 Song MakeSong(std::vector<SongEvent> events) {
   Song song;

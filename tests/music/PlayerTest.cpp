@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SongEvents.h"
 #include "platform/music/Chase.h"
 #include "platform/music/MidiOut.h"
 #include "platform/music/Player.h"
@@ -31,14 +32,7 @@ class RecordingOut : public MidiOut {
   std::vector<std::string> sent;
 };
 
-SongEvent Msg(std::int32_t t, std::uint8_t status, std::uint8_t d1, std::uint8_t d2 = 0) {
-  SongEvent e;
-  e.Time = t;
-  e.Status = status;
-  e.Data1 = d1;
-  e.Data2 = d2;
-  return e;
-}
+using test::Msg;
 
 std::shared_ptr<const SongData> MakeData(std::vector<SongEvent> events, std::int32_t length) {
   Song song;
