@@ -163,14 +163,122 @@ bool TrackReader::ReadDelta() noexcept {
 }
 
 void TrackReader::ReadUntil(std::int32_t limit, SongBuilder& out) {
-  Song& song = out.Target;
-  // The state lives in locals while the loop runs and goes back at the end.
+  while (!done_ && time_ <= limit) {
+    if (ReadChannelEvents(limit, out)) {
+      ReadOtherEvent(out);
+    }
+  }
+}
+
+[[gnu::always_inline]] inline bool TrackReader::ReadChannelEvents(std::int32_t limit, SongBuilder& out) {
+  // The state lives in locals while the loop runs (stores into the event list
+  // could alias the members) and goes back at the end.
   const std::uint8_t* p = p_;
   const std::uint8_t* const end = end_;
+  const std::uint64_t limitTicks = limitTicks_;
+  const TickScale scale = scale_;
+  const std::int32_t timeOffset = timeOffset_;
+  const std::uint8_t* deltaStart = eventStart_;
+  std::uint64_t ticks = ticks_;
   std::int32_t time = time_;
-  std::uint8_t running = running_;
-  bool anyEvent = outcome_.AnyEvent;
   std::int32_t lastTime = outcome_.EndTime;
+  std::uint8_t running = running_;
+  std::ptrdiff_t runSize = running == 0 ? 0 : (running & 0xE0u) == 0xC0u ? 1 : 2;
+  bool any = false;
+  bool other = false;
+  for (;;) {
+    // The delta time is read: p stands at the event's first byte, which
+    // exists, and time is within the limit.
+    // A message's size is taken by a branch on its status byte, and kept for
+    // the running status: the next event's place then does not wait for the
+    // load of this one's status byte.
+    const std::uint8_t* q = p;
+    const std::uint8_t lead = *q;
+    std::uint8_t status = running;
+    std::ptrdiff_t size = runSize;
+    if (lead < 0x80u) {
+      if (size == 0) {
+        other = true;  // no running status yet
+        break;
+      }
+    } else if (lead < 0xC0u || (lead >= 0xE0u && lead < 0xF0u)) {
+      status = lead;
+      size = 2;
+      ++q;
+    } else if (lead < 0xE0u) {
+      status = lead;  // program change, channel pressure
+      size = 1;
+      ++q;
+    } else {
+      other = true;  // not a channel message
+      break;
+    }
+    if (end - q < size) {
+      other = true;  // cut short
+      break;
+    }
+    const std::uint8_t d1 = q[0];
+    const std::uint8_t d2 = size == 2 ? q[1] : 0;
+    if (((d1 | d2) & 0x80u) != 0) {
+      other = true;  // damaged
+      break;
+    }
+    out.Put(SongEvent{time, SongEventKind::Channel, status, d1, d2});
+    running = status;
+    runSize = size;
+    any = true;
+    lastTime = time;
+    p = q + size;
+
+    // The delta time of the next event: one byte in the common case.
+    deltaStart = p;
+    if (p == end) {
+      done_ = true;  // the chunk ends between events: no end-of-track, no harm
+      break;
+    }
+    std::uint32_t delta;
+    if (*p < 0x80u) {
+      delta = *p++;
+    } else {
+      const VarLen r = ReadVarLen(p, end, delta);
+      if (r != VarLen::Ok) {
+        Damage(VarLenDamage(r), deltaStart);
+        break;
+      }
+    }
+    if (delta != 0) {
+      ticks += delta;
+      if (ticks > limitTicks) {
+        Damage(kDamageTime, deltaStart);
+        break;
+      }
+      time = ToMusicTime(ticks, scale, timeOffset);
+    }
+    if (p == end) {
+      Damage(kDamageTruncated, deltaStart);
+      break;
+    }
+    if (time > limit) {
+      break;
+    }
+  }
+  p_ = p;
+  eventStart_ = deltaStart;
+  ticks_ = ticks;
+  time_ = time;
+  running_ = running;
+  if (any) {
+    outcome_.AnyEvent = true;
+    outcome_.EndTime = lastTime;
+  }
+  return other;
+}
+
+void TrackReader::ReadOtherEvent(SongBuilder& out) {
+  Song& song = out.Target;
+  const std::uint8_t* p = p_;
+  const std::uint8_t* const end = end_;
+  const std::int32_t time = time_;
 
   auto addPayloadEvent = [&](SongEventKind kind, std::uint32_t index) {
     if (index == kNoPayload) {
@@ -183,125 +291,92 @@ void TrackReader::ReadUntil(std::int32_t limit, SongBuilder& out) {
     out.Put(e);
   };
 
-  while (!done_ && time <= limit) {
-    // The delta time is read: p stands at the event's first byte, which exists.
-    const std::uint8_t lead = *p;
-    if (lead < 0xF0) {
-      std::uint8_t status = running;
-      if ((lead & 0x80u) != 0) {
-        status = lead;
-        running = lead;
-        ++p;
-      } else if (status == 0) {
-        Damage(kDamageNoStatus, eventStart_);
-        break;
-      }
-      const bool oneByte = (status & 0xE0u) == 0xC0u;  // program change, channel pressure
-      if (end - p < (oneByte ? 1 : 2)) {
-        Damage(kDamageTruncated, eventStart_);
-        break;
-      }
-      const std::uint8_t d1 = p[0];
-      const std::uint8_t d2 = oneByte ? 0 : p[1];
-      if (((d1 | d2) & 0x80u) != 0) {
-        Damage(kDamageDataByte, eventStart_);
-        break;
-      }
-      p += oneByte ? 1 : 2;
-      const SongEvent e{time, SongEventKind::Channel, status, d1, d2};
-      out.Put(e);
-    } else if (lead == kStatusSysEx || lead == kStatusEscape || lead == kStatusMeta) {
+  // p stands at the event's first byte, which exists.
+  const std::uint8_t lead = *p;
+  if (lead < 0xF0) {
+    // A channel message the fast loop left: no running status, or damaged.
+    std::uint8_t status = running_;
+    if ((lead & 0x80u) != 0) {
+      status = lead;
+      running_ = lead;
       ++p;
-      std::uint8_t metaType = 0;
-      if (lead == kStatusMeta) {
-        if (p == end) {
-          Damage(kDamageTruncated, eventStart_);
-          break;
-        }
-        metaType = *p++;
-      }
-      std::uint32_t length;
-      const VarLen r = ReadVarLen(p, end, length);
-      if (r != VarLen::Ok) {
-        Damage(VarLenDamage(r), eventStart_);
-        break;
-      }
-      if (length > static_cast<std::size_t>(end - p)) {
-        Damage(kDamageLength, eventStart_);
-        break;
-      }
-      const std::uint8_t* const data = p;
-      p += length;
-      if (lead == kStatusSysEx) {
-        if (length != 0) {
-          addPayloadEvent(SongEventKind::SysEx, AddPayload(song, data, length, kStatusSysEx, 0));
-        }
-      } else if (lead == kStatusEscape) {
-        if (length != 0) {
-          addPayloadEvent(SongEventKind::Escape, AddPayload(song, data, length, 0, 0));
-        }
-      } else if (metaType == kMetaEndOfTrack) {
-        // Whatever the chunk holds after it is not part of the track.
-        anyEvent = true;
-        lastTime = time;
-        done_ = true;
-        break;
-      } else if (metaType == kMetaSetTempo) {
-        const std::uint32_t micros =
-            length >= 3 ? (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2] : 0;
-        if (micros == 0) {
-          ++outcome_.Warnings;  // no tempo can be taken from it
-        } else {
-          out.Tempos.push_back(RawTempo{time, micros});
-        }
-      } else if (metaType >= kMetaText && metaType <= kMetaCuePoint) {
-        addPayloadEvent(SongEventKind::Text, AddPayload(song, data, length, 0, metaType));
-      }
-    } else {
-      // 0xF1..0xF6, 0xF8..0xFE: messages for the wire, illegal in a file.
-      ++p;
-      for (int n = SystemDataBytes(lead); n > 0 && p < end && *p < 0x80; --n) {
-        ++p;
-      }
-      ++outcome_.Warnings;
+    } else if (status == 0) {
+      Damage(kDamageNoStatus, eventStart_);
+      return;
     }
-    anyEvent = true;
-    lastTime = time;
-
-    // The delta time of the next event: one byte in the common case.
-    eventStart_ = p;
-    if (p == end) {
-      done_ = true;
-      break;
-    }
-    std::uint32_t delta;
-    if (*p < 0x80) {
-      delta = *p++;
-    } else {
-      const VarLen r = ReadVarLen(p, end, delta);
-      if (r != VarLen::Ok) {
-        Damage(VarLenDamage(r), eventStart_);
-        break;
-      }
-    }
-    if (delta != 0) {
-      ticks_ += delta;
-      if (ticks_ > limitTicks_) {
-        Damage(kDamageTime, eventStart_);
-        break;
-      }
-      time = ToMusicTime(ticks_, scale_, timeOffset_);
-    }
-    if (p == end) {
+    const bool oneByte = (status & 0xE0u) == 0xC0u;  // program change, channel pressure
+    if (end - p < (oneByte ? 1 : 2)) {
       Damage(kDamageTruncated, eventStart_);
-      break;
+      return;
     }
+    const std::uint8_t d1 = p[0];
+    const std::uint8_t d2 = oneByte ? 0 : p[1];
+    if (((d1 | d2) & 0x80u) != 0) {
+      Damage(kDamageDataByte, eventStart_);
+      return;
+    }
+    p += oneByte ? 1 : 2;
+    out.Put(SongEvent{time, SongEventKind::Channel, status, d1, d2});
+  } else if (lead == kStatusSysEx || lead == kStatusEscape || lead == kStatusMeta) {
+    ++p;
+    std::uint8_t metaType = 0;
+    if (lead == kStatusMeta) {
+      if (p == end) {
+        Damage(kDamageTruncated, eventStart_);
+        return;
+      }
+      metaType = *p++;
+    }
+    std::uint32_t length;
+    const VarLen r = ReadVarLen(p, end, length);
+    if (r != VarLen::Ok) {
+      Damage(VarLenDamage(r), eventStart_);
+      return;
+    }
+    if (length > static_cast<std::size_t>(end - p)) {
+      Damage(kDamageLength, eventStart_);
+      return;
+    }
+    const std::uint8_t* const data = p;
+    p += length;
+    if (lead == kStatusSysEx) {
+      if (length != 0) {
+        addPayloadEvent(SongEventKind::SysEx, AddPayload(song, data, length, kStatusSysEx, 0));
+      }
+    } else if (lead == kStatusEscape) {
+      if (length != 0) {
+        addPayloadEvent(SongEventKind::Escape, AddPayload(song, data, length, 0, 0));
+      }
+    } else if (metaType == kMetaEndOfTrack) {
+      // Whatever the chunk holds after it is not part of the track.
+      p_ = p;
+      outcome_.AnyEvent = true;
+      outcome_.EndTime = time;
+      done_ = true;
+      return;
+    } else if (metaType == kMetaSetTempo) {
+      const std::uint32_t micros =
+          length >= 3 ? (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2] : 0;
+      if (micros == 0) {
+        ++outcome_.Warnings;  // no tempo can be taken from it
+      } else {
+        out.Tempos.push_back(RawTempo{time, micros});
+      }
+    } else if (metaType >= kMetaText && metaType <= kMetaCuePoint) {
+      addPayloadEvent(SongEventKind::Text, AddPayload(song, data, length, 0, metaType));
+    }
+  } else {
+    // 0xF1..0xF6, 0xF8..0xFE: messages for the wire, illegal in a file.
+    ++p;
+    for (int n = SystemDataBytes(lead); n > 0 && p < end && *p < 0x80; --n) {
+      ++p;
+    }
+    ++outcome_.Warnings;
   }
+  outcome_.AnyEvent = true;
+  outcome_.EndTime = time;
   p_ = p;
-  time_ = time;
-  running_ = running;
-  outcome_.AnyEvent = anyEvent;
-  outcome_.EndTime = lastTime;
+  ReadDelta();
 }
 
 std::size_t TrackReader::CountEvents(std::span<const std::uint8_t> body) noexcept {
@@ -312,6 +387,10 @@ std::size_t TrackReader::CountEvents(std::span<const std::uint8_t> body) noexcep
   while (p != end) {
     // Channel messages, the bulk of a song, go through a loop without end
     // checks while the longest one (4-byte delta, status, two data bytes) fits.
+    // A message's size is taken by a branch on its status byte, and kept for
+    // the running status: the next event's place then does not wait for the
+    // load of this one's status byte.
+    std::ptrdiff_t runSize = running == 0 ? 0 : (running & 0xE0u) == 0xC0u ? 1 : 2;
     while (end - p >= 7) {
       const std::uint8_t* q = p;
       if (q[0] < 0x80) {
@@ -326,18 +405,23 @@ std::size_t TrackReader::CountEvents(std::span<const std::uint8_t> body) noexcep
         break;
       }
       const std::uint8_t lead = *q;
-      if (lead >= 0xF0) {
-        break;
-      }
-      if ((lead & 0x80u) != 0) {
+      if (lead < 0x80) {
+        if (runSize == 0) {
+          break;
+        }
+        p = q + runSize;
+      } else if (lead < 0xC0 || (lead >= 0xE0 && lead < 0xF0)) {
         running = lead;
-        ++q;
-      } else if (running == 0) {
+        runSize = 2;
+        p = q + 3;
+      } else if (lead < 0xE0) {
+        running = lead;  // program change, channel pressure
+        runSize = 1;
+        p = q + 2;
+      } else {
         break;
       }
-      q += (running & 0xE0u) == 0xC0u ? 1 : 2;
       ++count;
-      p = q;
     }
     if (p == end) {
       break;

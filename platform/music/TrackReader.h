@@ -81,7 +81,12 @@ class TrackReader {
   static std::size_t CountEvents(std::span<const std::uint8_t> body) noexcept;
 
  private:
-  void Damage(const char* what, const std::uint8_t* at) noexcept;
+  [[gnu::cold]] void Damage(const char* what, const std::uint8_t* at) noexcept;
+  // Reads channel messages up to time limit while nothing else comes; true
+  // when it stopped before an event that ReadOtherEvent must read.
+  bool ReadChannelEvents(std::int32_t limit, SongBuilder& out);
+  // Reads the next event, whatever its kind or damage, and the delta time after it.
+  [[gnu::noinline]] void ReadOtherEvent(SongBuilder& out);
   // Reads the delta time before the next event; false (and Done) when the
   // track ends there or is damaged.
   bool ReadDelta() noexcept;
