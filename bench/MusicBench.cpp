@@ -15,6 +15,7 @@
 #include "platform/music/OfflineRender.h"
 #include "platform/music/Platform.h"
 #include "platform/music/SynthHost.h"
+#include "tests/support/TestSmf.h"
 
 namespace {
 
@@ -29,55 +30,30 @@ std::shared_ptr<tw::SynthHost> ReadyHost() {
   return host;
 }
 
-void PutVarLen(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  std::uint8_t tmp[5];
-  int n = 0;
-  tmp[n++] = v & 0x7F;
-  while ((v >>= 7) != 0) {
-    tmp[n++] = static_cast<std::uint8_t>(0x80 | (v & 0x7F));
-  }
-  while (n > 0) {
-    out.push_back(tmp[--n]);
-  }
-}
-
 // seconds of 16 channels of three-note chords and drums, every eighth note at 120 bpm.
 std::string WriteBusySong(int seconds) {
-  std::vector<std::uint8_t> track;
+  using tw::test::NoteOff;
+  using tw::test::NoteOn;
+  std::vector<tw::test::TestEvent> events;
   for (int ch = 0; ch < 16; ++ch) {
     if (ch != 9) {
-      track.insert(track.end(),
-                   {0x00, static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(ch * 8)});
+      events.push_back(tw::test::Program(0, ch, ch * 8));
     }
   }
+  // An eighth note is 384 ticks at 768 to the quarter; each chord sounds for 380 of them.
   const int steps = seconds * 4;
   for (int step = 0; step < steps; ++step) {
-    bool first = true;
+    const std::int32_t start = step * 384;
     for (const bool on : {true, false}) {
       for (int ch = 0; ch < 16; ++ch) {
         for (const int interval : {0, 4, 7}) {
           const int key = ch == 9 ? 36 + interval : 36 + (ch % 4) * 12 + (step % 5) + interval;
-          PutVarLen(track, first ? (on ? (step == 0 ? 0 : 4) : 380) : 0);
-          first = false;
-          track.insert(track.end(),
-                       {static_cast<std::uint8_t>((on ? 0x90 : 0x80) | ch), static_cast<std::uint8_t>(key),
-                        static_cast<std::uint8_t>(on ? 100 : 0)});
+          events.push_back(on ? NoteOn(start, ch, key) : NoteOff(start + 380, ch, key));
         }
-      }
-      first = true;
-      if (!on) {
-        break;
       }
     }
   }
-  // 380 + 4 = 384 ticks, an eighth note at 768 to the quarter.
-  track.insert(track.end(), {0x04, 0xFF, 0x2F, 0x00});
-  std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd',  0,    0,   0,   6,   0,
-                                    0,   0,   1,   0x03, 0x00, 'M', 'T', 'r', 'k'};
-  const auto len = static_cast<std::uint32_t>(track.size());
-  file.insert(file.end(), {static_cast<std::uint8_t>(len >> 24), static_cast<std::uint8_t>(len >> 16),
-                           static_cast<std::uint8_t>(len >> 8), static_cast<std::uint8_t>(len)});
-  file.insert(file.end(), track.begin(), track.end());
+  const std::vector<std::uint8_t> file = tw::test::MakeSmf(std::move(events), steps * 384);
   const std::string path =
       (std::filesystem::temp_directory_path() / ("tw-bench-busy-" + std::to_string(::getpid()) + ".mid"))
           .string();
