@@ -67,8 +67,10 @@ inline std::int32_t ToMusicTime(std::uint64_t ticks, TickScale scale, std::int32
   // A division per event would cost more than the rest of the reading: the
   // quotient is guessed in floating point, whose error here is far below one
   // (ticks < 2^38, the result < 2^31), and set right by its exact remainder.
+  // Both fit a signed 64-bit number, whose conversions are single instructions.
   const std::uint64_t product = ticks * scale.Num;
-  std::uint64_t q = static_cast<std::uint64_t>(static_cast<double>(ticks) * scale.Ratio);
+  auto q = static_cast<std::uint64_t>(
+      static_cast<std::int64_t>(static_cast<double>(static_cast<std::int64_t>(ticks)) * scale.Ratio));
   auto rest = static_cast<std::int64_t>(product - q * scale.Den);
   const auto den = static_cast<std::int64_t>(scale.Den);
   if (rest < 0) {
@@ -392,6 +394,8 @@ std::size_t TrackReader::CountEvents(std::span<const std::uint8_t> body) noexcep
     // load of this one's status byte.
     std::ptrdiff_t runSize = running == 0 ? 0 : (running & 0xE0u) == 0xC0u ? 1 : 2;
     while (end - p >= 7) {
+      // The skim outruns the memory's own read-ahead: ask for the bytes early.
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + 1024));
       const std::uint8_t* q = p;
       if (q[0] < 0x80) {
         q += 1;
