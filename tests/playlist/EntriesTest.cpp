@@ -11,20 +11,13 @@ namespace tw::MdlCodice {
 namespace {
 
 using test::CallLog;
+using test::EntryPaths;
 using test::FakePlaylistWindow;
 
 class Entries : public ::testing::Test {
 protected:
   void SetUp() override { ResetForTests(); }
   void TearDown() override { ResetForTests(); }
-
-  std::vector<std::string> Paths() const {
-    std::vector<std::string> paths;
-    for (int i = 1; i <= EntryCount; ++i) {
-      paths.push_back(Entry(i).Path);
-    }
-    return paths;
-  }
 
   CallLog log_;
   FakePlaylistWindow window_{log_};
@@ -63,7 +56,7 @@ TEST_F(Entries, SelectionsAppendInTheirOrderAfterTheRowsThere) {
     paths.insert(paths.begin(), "/old/x.mid");
     std::vector<std::string> rows = c.names;
     rows.insert(rows.begin(), "x.mid");
-    EXPECT_EQ(Paths(), paths);
+    EXPECT_EQ(EntryPaths(), paths);
     EXPECT_EQ(window_.rows, rows);
   }
 }

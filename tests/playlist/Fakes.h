@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/Error.h"
+#include "playlist/MdlCodice.h"
 #include "playlist/PlayEntry.h"
 #include "playlist/PlaylistWindow.h"
 
@@ -13,13 +14,48 @@ namespace tw::test {
 // One log of what the window and the engine were asked to do, in order.
 using CallLog = std::vector<std::string>;
 
-class FakePlaylistWindow : public PlaylistWindow {
-public:
-  explicit FakePlaylistWindow(CallLog& log) : log_(log) {}
+// The paths of the play list's entries, in order.
+inline std::vector<std::string> EntryPaths() {
+  std::vector<std::string> paths;
+  for (int i = 1; i <= MdlCodice::EntryCount; ++i) {
+    paths.push_back(MdlCodice::Entry(i).Path);
+  }
+  return paths;
+}
 
+// A window whose selection, panel, buttons, timer, knob and port box ignore
+// what they are told; what it does with the list's rows is left to a subclass.
+class InertWindow : public PlaylistWindow {
+public:
+  void SelectListRow(int) override {}
+  void SetTxtFile(const std::string&) override {}
+  void SetTxtDurata(const std::string&) override {}
+  void SetButtonValue(TransportButton, std::int16_t) override {}
+  void SetTimer1Enabled(bool) override {}
+  float ImgVolumeLeft() override { return 0; }
+  float ImgVolumeWidth() override { return 0; }
+  float LnVolumeX1() override { return 0; }
+  float LnVolumeX2() override { return 0; }
+  void SetCmbPortEnabled(bool) override {}
+};
+
+// Keeps the list's rows and nothing else: enough for reading and writing lists.
+class RowsOnlyWindow : public InertWindow {
+public:
   void AddListRow(const std::string& name) override { rows.push_back(name); }
   void ClearListRows() override { rows.clear(); }
   int ListRowCount() override { return static_cast<int>(rows.size()); }
+
+  std::vector<std::string> rows;
+};
+
+// The list's rows kept as RowsOnlyWindow keeps them; what the selection, the
+// panel, the buttons and the timer are told is kept and logged in order; the
+// volume knob stands where the window designs it.
+class FakePlaylistWindow : public RowsOnlyWindow {
+public:
+  explicit FakePlaylistWindow(CallLog& log) : log_(log) {}
+
   void SelectListRow(int row) override {
     selectedRow = row;
     log_.push_back("SelectListRow " + std::to_string(row));
@@ -48,7 +84,6 @@ public:
   float LnVolumeX2() override { return trackX2; }
   void SetCmbPortEnabled(bool enabled) override { cmbPortEnabled = enabled; }
 
-  std::vector<std::string> rows;
   int selectedRow = -1;
   std::string txtFile;
   std::string txtDurata;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,35 +9,16 @@
 #include "playlist/Fakes.h"
 #include "playlist/MdlCodice.h"
 #include "playlist/OpenFiles.h"
+#include "playlist/PlaylistFixture.h"
 
 namespace tw::MdlCodice {
 namespace {
 
-using test::CallLog;
-using test::FakePlaylistWindow;
+using test::EntryPaths;
 using test::FakeSongEngine;
 
-class OpenFilesTest : public ::testing::Test {
+class OpenFilesTest : public test::PlaylistFolderTest {
 protected:
-  void SetUp() override {
-    ResetForTests();
-    ASSERT_TRUE(dir_.isValid());
-    folder_ = dir_.path().toStdString() + "/";
-  }
-  void TearDown() override { ResetForTests(); }
-
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = folder_ + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  static std::vector<std::string> Paths() {
-    std::vector<std::string> paths;
-    for (int i = 1; i <= EntryCount; ++i) {
-      paths.push_back(Entry(i).Path);
-    }
-    return paths;
-  }
   // A list of two with its second entry playing.
   void PlayingOldList() {
     AddEntry(window_, "/old/1.mid");
@@ -50,10 +29,6 @@ protected:
     log_.clear();
   }
 
-  QTemporaryDir dir_;
-  std::string folder_;
-  CallLog log_;
-  FakePlaylistWindow window_{log_};
   FakeSongEngine engine_{log_};
   CmDlg dialog_;
   FileDialogAnswerer answerer_;
@@ -86,7 +61,7 @@ TEST_F(OpenFilesTest, TheDialogIsSetForOpenAndForAdd) {
 TEST_F(OpenFilesTest, CancelChangesNothingButOpenDisablesThePortBox) {
   PlayingOldList();
   OpenCommand(window_, engine_, dialog_);  // the answerer has no answer: a cancel
-  EXPECT_EQ(Paths(), (std::vector<std::string>{"/old/1.mid", "/old/2.mid"}));
+  EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"/old/1.mid", "/old/2.mid"}));
   EXPECT_EQ(window_.rows.size(), 2u);
   EXPECT_EQ(CurrentIndex, 2);
   EXPECT_TRUE(log_.empty());
@@ -103,7 +78,7 @@ TEST_F(OpenFilesTest, OpenOneFileReplacesTheListAndPlaysIt) {
   PlayingOldList();
   answerer_.Answer("/music/new.mid");
   OpenCommand(window_, engine_, dialog_);
-  EXPECT_EQ(Paths(), std::vector<std::string>{"/music/new.mid"});
+  EXPECT_EQ(EntryPaths(), std::vector<std::string>{"/music/new.mid"});
   EXPECT_EQ(window_.rows, std::vector<std::string>{"new.mid"});
   EXPECT_EQ(CurrentIndex, 1);
   EXPECT_EQ(engine_.loaded, "/music/new.mid");
@@ -116,7 +91,7 @@ TEST_F(OpenFilesTest, OpenAPlaylistPlaysItsFirstEntry) {
   const std::string list = Write("three.m3u", "#EXTM3U\r\na.mid\r\n/abs/b.mid\r\nc.mid\r\n");
   answerer_.Answer(list);
   OpenFiles(window_, engine_, dialog_, -1, "");
-  EXPECT_EQ(Paths(), (std::vector<std::string>{"a.mid", "/abs/b.mid", "c.mid"}));
+  EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"a.mid", "/abs/b.mid", "c.mid"}));
   EXPECT_EQ(engine_.loaded, folder_ + "a.mid");
   EXPECT_EQ(window_.txtFile, folder_ + "a.mid");
 }
@@ -150,7 +125,7 @@ TEST_F(OpenFilesTest, AddAppendsAndStartsNothing) {
     AddCommand(window_, engine_, dialog_);
     std::vector<std::string> expected{"/old/1.mid", "/old/2.mid"};
     expected.insert(expected.end(), c.added.begin(), c.added.end());
-    EXPECT_EQ(Paths(), expected);
+    EXPECT_EQ(EntryPaths(), expected);
     EXPECT_EQ(window_.rows.size(), expected.size());
     EXPECT_TRUE(log_.empty());  // no play, no selection, no transport change
     EXPECT_EQ(CurrentIndex, 2);
@@ -169,7 +144,7 @@ TEST_F(OpenFilesTest, M3uInAnyLetterCaseIsAPlaylistAndM3u8IsNot) {
     window_.rows.clear();
     const std::string path = Write(c.name, "/m/inside.mid\n");
     OpenFiles(window_, engine_, dialog_, 0, path);
-    EXPECT_EQ(Paths(), std::vector<std::string>{c.playlist ? "/m/inside.mid" : path}) << c.name;
+    EXPECT_EQ(EntryPaths(), std::vector<std::string>{c.playlist ? "/m/inside.mid" : path}) << c.name;
   }
   EXPECT_TRUE(answerer_.Shown().empty());  // a given name needs no dialog
 }
@@ -194,7 +169,7 @@ TEST_F(OpenFilesTest, FailuresAreShownAndWhatWasDoneStays) {
     boxes_.Clear();
     answerer_.Answer(c.answer);
     OpenFiles(window_, engine_, dialog_, c.emptyList, "");
-    EXPECT_EQ(Paths(), c.paths) << c.what;
+    EXPECT_EQ(EntryPaths(), c.paths) << c.what;
     EXPECT_EQ(window_.rows.size(), c.paths.size()) << c.what;
     EXPECT_TRUE(log_.empty()) << c.what << ": nothing starts";
     ASSERT_EQ(boxes_.Shown().size(), 1u) << c.what;
@@ -204,7 +179,7 @@ TEST_F(OpenFilesTest, FailuresAreShownAndWhatWasDoneStays) {
   // Another play list loads fine afterwards.
   answerer_.Answer(Write("good.m3u", "/m/g.mid\n"));
   OpenFiles(window_, engine_, dialog_, -1, "");
-  EXPECT_EQ(Paths(), std::vector<std::string>{"/m/g.mid"});
+  EXPECT_EQ(EntryPaths(), std::vector<std::string>{"/m/g.mid"});
 }
 
 TEST_F(OpenFilesTest, AGivenRelativeNameIsTakenFromTheWorkingFolder) {

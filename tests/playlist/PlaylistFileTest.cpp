@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,47 +13,23 @@
 #include "playlist/Fakes.h"
 #include "playlist/MdlCodice.h"
 #include "playlist/PlaylistFile.h"
+#include "playlist/PlaylistFixture.h"
 
 namespace tw::MdlCodice {
 namespace {
 
-using test::CallLog;
-using test::FakePlaylistWindow;
+using test::EntryPaths;
 
 constexpr const char* kNote = "Temporaneamente sono salvati solo i percorsi assoluti.";
 
-class PlaylistFiles : public ::testing::Test {
+class PlaylistFiles : public test::PlaylistFolderTest {
 protected:
-  void SetUp() override {
-    ResetForTests();
-    ASSERT_TRUE(dir_.isValid());
-    folder_ = dir_.path().toStdString() + "/";
-  }
-  void TearDown() override { ResetForTests(); }
-
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = folder_ + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
   }
-  static std::vector<std::string> Paths() {
-    std::vector<std::string> paths;
-    for (int i = 1; i <= EntryCount; ++i) {
-      paths.push_back(Entry(i).Path);
-    }
-    return paths;
-  }
-
-  QTemporaryDir dir_;
-  std::string folder_;
-  CallLog log_;
-  FakePlaylistWindow window_{log_};
 };
 
 TEST_F(PlaylistFiles, LineEndsGiveTheSameEntries) {
@@ -65,7 +40,7 @@ TEST_F(PlaylistFiles, LineEndsGiveTheSameEntries) {
     const std::string e = end;
     // The last line needs no line end.
     LoadPlaylistFile(window_, Write("list.m3u", "/m/a.mid" + e + "sub/b.mid" + e + "c.rmi"));
-    EXPECT_EQ(Paths(), expected);
+    EXPECT_EQ(EntryPaths(), expected);
     EXPECT_EQ(window_.rows, (std::vector<std::string>{"a.mid", "b.mid", "c.rmi"}));
     EXPECT_EQ(PlaylistFolder, folder_);
   }
@@ -83,12 +58,12 @@ TEST_F(PlaylistFiles, LinesAreTrimmedOfSpacesAndCommentsSkipped) {
       "#anything else\n"
       "/m/last.mid \t\n";
   LoadPlaylistFile(window_, Write("list.m3u", bytes));
-  EXPECT_EQ(Paths(), (std::vector<std::string>{"/m/spaced.mid", "\t/m/tabbed.mid", "/m/last.mid \t"}));
+  EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"/m/spaced.mid", "\t/m/tabbed.mid", "/m/last.mid \t"}));
 }
 
 TEST_F(PlaylistFiles, AByteOrderMarkStaysInTheFirstLine) {
   LoadPlaylistFile(window_, Write("bom.m3u", "\xEF\xBB\xBF#EXTM3U\r\n/m/a.mid\r\n"));
-  EXPECT_EQ(Paths(), (std::vector<std::string>{"\xEF\xBB\xBF#EXTM3U", "/m/a.mid"}));
+  EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"\xEF\xBB\xBF#EXTM3U", "/m/a.mid"}));
 }
 
 TEST_F(PlaylistFiles, ReadPlaylistLineConsumesOneEndByte) {
@@ -111,12 +86,12 @@ TEST_F(PlaylistFiles, AOneCharacterLineStopsTheLoadAfterTheEntriesBeforeIt) {
   } catch (const Error& e) {
     EXPECT_EQ(e.Number(), kErrInvalidArgument);
   }
-  EXPECT_EQ(Paths(), (std::vector<std::string>{"/m/a.mid", "/m/b.mid"}));
+  EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"/m/a.mid", "/m/b.mid"}));
   EXPECT_EQ(window_.rows.size(), 2u);
 
   // The failed load left nothing open that hinders the next one.
   LoadPlaylistFile(window_, Write("good.m3u", "/m/e.mid\n"));
-  EXPECT_EQ(Paths(), (std::vector<std::string>{"/m/a.mid", "/m/b.mid", "/m/e.mid"}));
+  EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"/m/a.mid", "/m/b.mid", "/m/e.mid"}));
 }
 
 TEST_F(PlaylistFiles, AMissingListIsCreatedEmpty) {
@@ -191,7 +166,7 @@ TEST_F(SaveCommand, ARoundTripKeepsPathsAndOrder) {
   SavePlaylistCommand(dialog_);
   ClearEntries(window_);
   LoadPlaylistFile(window_, out);
-  EXPECT_EQ(Paths(), paths);
+  EXPECT_EQ(EntryPaths(), paths);
 }
 
 TEST_F(SaveCommand, AnEmptyListWritesAnEmptyFileOverAnOldOne) {
