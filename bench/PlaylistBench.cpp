@@ -4,25 +4,17 @@
 
 #include "playlist/MdlCodice.h"
 #include "playlist/PlaylistFile.h"
-#include "playlist/PlaylistWindow.h"
+#include "tests/playlist/Fakes.h"
 
 namespace {
 
-class NoWindow : public tw::PlaylistWindow {
+// Counts the rows without keeping their names, so that reading measures the
+// reader rather than the test window's copies.
+class RowCounter : public tw::test::InertWindow {
 public:
   void AddListRow(const std::string&) override { ++rows; }
   void ClearListRows() override { rows = 0; }
   int ListRowCount() override { return rows; }
-  void SelectListRow(int) override {}
-  void SetTxtFile(const std::string&) override {}
-  void SetTxtDurata(const std::string&) override {}
-  void SetButtonValue(TransportButton, std::int16_t) override {}
-  void SetTimer1Enabled(bool) override {}
-  float ImgVolumeLeft() override { return 0; }
-  float ImgVolumeWidth() override { return 0; }
-  float LnVolumeX1() override { return 0; }
-  float LnVolumeX2() override { return 0; }
-  void SetCmbPortEnabled(bool) override {}
   int rows = 0;
 };
 
@@ -38,7 +30,7 @@ std::string LargestList() {
 
 void ReadLargestList(benchmark::State& state) {
   const std::string bytes = LargestList();
-  NoWindow window;
+  RowCounter window;
   for (auto _ : state) {
     tw::MdlCodice::ResetForTests();
     window.rows = 0;
@@ -50,7 +42,7 @@ void ReadLargestList(benchmark::State& state) {
 BENCHMARK(ReadLargestList)->Unit(benchmark::kMillisecond);
 
 void WriteLargestList(benchmark::State& state) {
-  NoWindow window;
+  RowCounter window;
   tw::MdlCodice::ResetForTests();
   tw::MdlCodice::AddPlaylistLines(window, LargestList());
   for (auto _ : state) {

@@ -8,37 +8,9 @@
 #include "common/Error.h"
 #include "playlist/MdlCodice.h"
 #include "playlist/PlaylistFile.h"
-#include "playlist/PlaylistWindow.h"
+#include "tests/playlist/Fakes.h"
 
 namespace {
-
-// Only the rows matter to the reader; the rest of the window is inert.
-class RowsOnly : public tw::PlaylistWindow {
-public:
-  void AddListRow(const std::string& name) override { rows.push_back(name); }
-  void ClearListRows() override { rows.clear(); }
-  int ListRowCount() override { return static_cast<int>(rows.size()); }
-  void SelectListRow(int) override {}
-  void SetTxtFile(const std::string&) override {}
-  void SetTxtDurata(const std::string&) override {}
-  void SetButtonValue(TransportButton, std::int16_t) override {}
-  void SetTimer1Enabled(bool) override {}
-  float ImgVolumeLeft() override { return 0; }
-  float ImgVolumeWidth() override { return 0; }
-  float LnVolumeX1() override { return 0; }
-  float LnVolumeX2() override { return 0; }
-  void SetCmbPortEnabled(bool) override {}
-
-  std::vector<std::string> rows;
-};
-
-std::vector<std::string> Paths() {
-  std::vector<std::string> paths;
-  for (int i = 1; i <= tw::MdlCodice::EntryCount; ++i) {
-    paths.push_back(tw::MdlCodice::Entry(i).Path);
-  }
-  return paths;
-}
 
 void Check(bool condition) {
   if (!condition) {
@@ -54,14 +26,14 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace mc = tw::MdlCodice;
   mc::ResetForTests();
-  RowsOnly window;
+  tw::test::RowsOnlyWindow window;
   try {
     mc::AddPlaylistLines(window, std::string_view(reinterpret_cast<const char*>(data), size));
   } catch (const tw::Error&) {
     // A refused line ends the reading; what was added before it stays.
   }
   Check(window.rows.size() == static_cast<std::size_t>(mc::EntryCount));
-  const std::vector<std::string> paths = Paths();
+  const std::vector<std::string> paths = tw::test::EntryPaths();
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& p = paths[i];
     Check(p.size() >= 2);
@@ -73,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written = mc::PlaylistFileText();
   mc::ClearEntries(window);
   mc::AddPlaylistLines(window, written);
-  Check(Paths() == paths);
+  Check(tw::test::EntryPaths() == paths);
   mc::ResetForTests();
   return 0;
 }
