@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "VersionRecord.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "platform/files/Files.h"
@@ -20,11 +21,10 @@ namespace tw {
 namespace {
 
 using test::operator""_b;
+using test::kVersionRecord;
 using test::ReadRaw;
 using test::TempFolder;
 using test::WriteRaw;
-
-const std::string kVersionRecord = "UIF - Versione = 1.0\0"_b;
 
 // The window as the settings see it: its designed start-up state, and a log of
 // what was set, in order.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "VersionRecord.h"
 #include "common/Error.h"
 #include "platform/files/Files.h"
 #include "settings/MdlUIF.h"
@@ -11,11 +12,10 @@ namespace tw {
 namespace {
 
 using test::operator""_b;
+using test::kVersionRecord;
 using test::ReadRaw;
 using test::TempFolder;
 using test::WriteRaw;
-
-const std::string kVersionRecord = "UIF - Versione = 1.0\0"_b;
 
 // Escapes bytes for failure messages, so that 0 and 1 can be seen.
 std::string Shown(const std::string& bytes) {
