@@ -21,6 +21,7 @@
 #include "platform/music/Platform.h"
 #include "playlist/MdlCodice.h"
 #include "support/TestData.h"
+#include "tests/transport/ShownPlayer.h"
 #include "widgets/imgbtn/ImgBtn.h"
 
 namespace tw::test {
@@ -46,19 +47,9 @@ protected:
     host = CreateOfflineSynth("");
     MdlDirectX7::ResetForTests();
     MdlDirectX7::SetDirectXFactory([h = host] { return CreateDirectX7(h); });
-    MdlCodice::ResetForTests();
-    window = std::make_unique<FrmPlayer>();
-    MdlDirectX7::SetEngineWindow(window.get());
-    MdlDirectX7::InitPerformance();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ShowPlayer(window);
   }
-  void TearDown() override {
-    MdlDirectX7::SetEngineWindow(nullptr);
-    window.reset();
-    MdlDirectX7::ResetForTests();
-    MdlCodice::ResetForTests();
-  }
+  void TearDown() override { ClosePlayer(window); }
 
   // Moves the manual clock on in small blocks, letting the queued
   // notifications and the timer reach the window between them, until done()

@@ -17,6 +17,7 @@
 #include "platform/dialogs/MsgBox.h"
 #include "playlist/MdlCodice.h"
 #include "tests/engine/FakeMusicPlatform.h"
+#include "tests/transport/ShownPlayer.h"
 #include "widgets/imgbtn/ImgBtn.h"
 
 namespace tw::test {
@@ -31,12 +32,10 @@ class TransportTest : public ::testing::Test {
 public:
   void SetUp() override {
     fake.Install();
-    MdlCodice::ResetForTests();
-    window = std::make_unique<FrmPlayer>();
-    MdlDirectX7::SetEngineWindow(window.get());
-    MdlDirectX7::InitPerformance();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ShowPlayer(window);
+    if (HasFatalFailure()) {
+      return;
+    }
     // The channel the window listens on, until the next Stop builds another.
     const std::string marker = ".SetNotificationHandle(";
     for (const std::string& call : fake.Calls()) {
@@ -48,12 +47,7 @@ public:
     fake.ClearCalls();
   }
 
-  void TearDown() override {
-    MdlDirectX7::SetEngineWindow(nullptr);
-    window.reset();
-    MdlDirectX7::ResetForTests();
-    MdlCodice::ResetForTests();
-  }
+  void TearDown() override { ClosePlayer(window); }
 
   // Entries named by file; those with a length are songs the fake can load
   // (seconds at 120 bpm), the others fail to load.
