@@ -11,7 +11,7 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 }  // namespace
 
-NoteOrder::NoteOrder() : slots_(kNoteSlots), firstOn_(kNoteSlots, kNone), budget_(kNoteSlots) {}
+NoteOrder::NoteOrder() : firstOn_(kNoteSlots, kNone), budget_(kNoteSlots) {}
 
 void NoteOrder::EndGroup(std::vector<SongEvent>& events, std::size_t end) {
   if (reorder_) {

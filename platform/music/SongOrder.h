@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -55,14 +56,17 @@ class NoteOrder {
     } else {
       // A note-off after a note-on of its key at this tick, while an older
       // note of that key sounds: the tick needs reordering.
-      reorder_ = reorder_ || (s.lastOnTime == e.Time && s.beforeOn > 0);
+      if (s.lastOnTime == e.Time && s.beforeOn > 0) {
+        reorder_ = true;
+      }
       s.sounding -= s.sounding != 0 ? 1 : 0;
     }
   }
   void EndGroup(std::vector<SongEvent>& events, std::size_t end);
   void ReorderGroup(std::vector<SongEvent>& events, std::size_t end);
 
-  std::vector<Slot> slots_;
+  // In place rather than on the heap: one load less for every note.
+  std::array<Slot, 16 * 128> slots_{};
   std::size_t groupStart_ = 0;
   std::int32_t groupTime_ = 0;
   bool reorder_ = false;

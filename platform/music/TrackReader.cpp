@@ -232,7 +232,7 @@ void TrackReader::ReadUntil(std::int32_t limit, SongBuilder& out) {
     lastTime = time;
     p = q + size;
 
-    // The delta time of the next event: one byte in the common case.
+    // The delta time of the next event: one or two bytes in the common case.
     deltaStart = p;
     if (p == end) {
       done_ = true;  // the chunk ends between events: no end-of-track, no harm
@@ -241,6 +241,9 @@ void TrackReader::ReadUntil(std::int32_t limit, SongBuilder& out) {
     std::uint32_t delta;
     if (*p < 0x80u) {
       delta = *p++;
+    } else if (end - p >= 2 && p[1] < 0x80u) {
+      delta = ((p[0] & 0x7Fu) << 7) | p[1];
+      p += 2;
     } else {
       const VarLen r = ReadVarLen(p, end, delta);
       if (r != VarLen::Ok) {
