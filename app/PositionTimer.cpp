@@ -36,7 +36,12 @@ void FrmPlayer::Timer1_Timer() {
   try {
     const std::int32_t position = MdlDirectX7::GetPosition();
     const std::int32_t duration = MdlDirectX7::GetDuration();
-    TxtPos->setText(QString::fromStdString(FormatHms(position)));
+    // The text changes once a second: writing the same text again would
+    // repaint the box at every tick and drop a selection the user made in it.
+    const QString text = QString::fromStdString(FormatHms(position));
+    if (TxtPos->text() != text) {
+      TxtPos->setText(text);
+    }
     ImgSeek->SetLeft(SeekKnobLeft(static_cast<float>(position), static_cast<float>(duration), LnSeek->X1(),
                                   LnSeek->X2(), ImgSeek->Width()));
   } catch (const Error& e) {

@@ -88,6 +88,21 @@ TEST_F(SlidersTest, TheDisplayStopsWithThePauseAndKeepsWhatItShowed) {
   EXPECT_FLOAT_EQ(window->ImgSeek->Left(), 1200 + 30.0f / 120 * 3810);
 }
 
+TEST_F(SlidersTest, ATickWithinTheSameSecondKeepsASelectionOfThePosition) {
+  PlayFirstSong();
+  fake.Advance(30 * kTicksPerSecondAt120);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->TxtPos->text() == QLatin1String("0:0:30"); }, 2000));
+  window->TxtPos->setFocus();
+  QTest::keyClick(window->TxtPos, Qt::Key_A, Qt::ControlModifier);
+  ASSERT_EQ(window->TxtPos->selectedText(), QLatin1String("0:0:30"));
+  fake.Advance(kTicksPerSecondAt120 / 4);  // still second 30
+  QTest::qWait(120);                       // two ticks' time
+  ASSERT_TRUE(window->Timer1->isActive());
+  EXPECT_EQ(window->TxtPos->selectedText(), QLatin1String("0:0:30"));
+  fake.Advance(kTicksPerSecondAt120);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->TxtPos->text() == QLatin1String("0:0:31"); }, 2000));
+}
+
 // --- Dragging the volume knob --------------------------------------------------
 
 struct VolumeCase {
