@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "ReadHelpers.h"
 #include "platform/music/SmfReader.h"
 #include "platform/music/SongFile.h"
+#include "platform/music/TrackReader.h"
 
 namespace tw::test {
 namespace {
@@ -130,6 +133,100 @@ TEST(SmfReader, RunningStatusSurvivesMetaSysExAndIllegalStatusBytes) {
                                           "768:C1 05 00", "768:C1 07 00"}));
   EXPECT_EQ(song.Warnings, 2);
 }
+
+// Channel messages in every shape the reader meets: running status kept
+// across other events and across tracks read in turns, one- and two-byte
+// messages, delta times of one to four bytes. The event list is sized by a
+// skim of the bytes before the reading; the two must agree, or the list is
+// regrown or trimmed, a copy of it all.
+struct RunCase {
+  const char* name;
+  Bytes file;
+  Strings expected;
+};
+
+class ChannelRun : public ::testing::TestWithParam<RunCase> {};
+
+// A long run, for the loops that read many messages at a stretch: program
+// changes (one data byte) and notes (two), each kind given its status once
+// every four messages and running in between, delta times of one and two
+// bytes. Division 96, so music time is eight times the file's.
+RunCase LongRun(const char* name, std::uint8_t firstStatus, std::uint8_t secondStatus) {
+  Bytes body;
+  Strings expected;
+  std::uint32_t ticks = 0;
+  for (int i = 0; i < 64; ++i) {
+    const std::uint8_t status = (i / 4) % 2 == 0 ? firstStatus : secondStatus;
+    const bool oneByte = (status & 0xE0) == 0xC0;
+    const std::uint32_t delta = i % 3 == 0 ? 200 : i % 3;
+    ticks += delta;
+    Append(body, VarLen(delta));
+    if (i % 4 == 0) {
+      body.push_back(status);
+    }
+    const auto d1 = static_cast<std::uint8_t>(i);
+    const std::uint8_t d2 = oneByte ? 0 : 0x40;
+    body.push_back(d1);
+    if (!oneByte) {
+      body.push_back(d2);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%02X %02X %02X", ticks * 8, status, d1, d2);
+    expected.emplace_back(text);
+  }
+  Append(body, {0x00, 0xFF, 0x2F, 0x00});
+  return RunCase{name, Smf(0, 96, {Chunk("MTrk", body)}), expected};
+}
+
+// The bodies of a file's chunks after its header.
+std::vector<std::span<const std::uint8_t>> ChunkBodies(const Bytes& file) {
+  std::vector<std::span<const std::uint8_t>> bodies;
+  for (std::size_t pos = 14; pos + 8 <= file.size();) {
+    const std::size_t length = (std::size_t{file[pos + 4]} << 24) | (std::size_t{file[pos + 5]} << 16) |
+                               (std::size_t{file[pos + 6]} << 8) | file[pos + 7];
+    bodies.emplace_back(file.data() + pos + 8, length);
+    pos += 8 + length;
+  }
+  return bodies;
+}
+
+TEST_P(ChannelRun, IsReadWholeAndCountedAlikeBeforehand) {
+  const Song song = MustRead(GetParam().file);
+  EXPECT_EQ(ChannelEvents(song), GetParam().expected);
+  EXPECT_EQ(song.Warnings, 0);
+  std::size_t counted = 0;
+  for (const auto body : ChunkBodies(GetParam().file)) {
+    counted += TrackReader::CountEvents(body);
+  }
+  EXPECT_EQ(counted, song.Events.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChannelRun,
+    ::testing::Values(
+        RunCase{"running_one_byte_messages_after_a_meta",
+                Smf(0, 96,
+                    {Track({{0, {0xC1, 0x05}}, {0, Text(0x01, "x")}, {10, {0x07}}, {0, {0xD1, 0x20}}, {300, {0x21}}})}),
+                {"0:C1 05 00", "80:C1 07 00", "80:D1 20 00", "2480:D1 21 00"}},
+        RunCase{"delta_times_of_one_to_four_bytes",
+                Smf(0, 96,
+                    {Track({{0x7F, {0x90, 0x3C, 0x01}},
+                            {0x80, {0x3D, 0x01}},
+                            {0x3FFF, {0x3E, 0x01}},
+                            {0x4000, {0x3F, 0x01}},
+                            {0x200000, {0x40, 0x01}}})}),
+                {"1016:90 3C 01", "2040:90 3D 01", "133104:90 3E 01", "264176:90 3F 01", "17041392:90 40 01"}},
+        RunCase{"three_byte_messages_with_running_status",
+                Smf(0, 96, {Track({{0, {0xE2, 0x00, 0x40}}, {0, {0x7F, 0x7F}}, {0, {0xA2, 0x3C, 0x0A}}, {1, {0x3D, 0x0B}}})}),
+                {"0:E2 00 40", "0:E2 7F 7F", "0:A2 3C 0A", "8:A2 3D 0B"}},
+        RunCase{"tracks_in_turns_keep_their_own_running_status",
+                Smf(1, 96,
+                    {Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x3C, 0x00}}, {0, {0x3E, 0x40}}}),
+                     Track({{0, {0xC0, 0x01}}, {96, {0x02}}, {0, {0x03}}})}),
+                {"0:90 3C 40", "0:C0 01 00", "768:90 3C 00", "768:90 3E 40", "768:C0 02 00", "768:C0 03 00"}},
+        LongRun("long_run_of_program_changes_and_notes", 0xC3, 0x93),
+        LongRun("long_run_of_pressure_and_controllers", 0xD5, 0xB5)),
+    CaseName());
 
 TEST(SmfReader, KeepsSysExEscapesAndTextsAsPayloads) {
   const Song song = MustRead(Smf(0, 96,
@@ -337,6 +434,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"0:90 3C 40"}, 0},
         DamageCase{"chunk_longer_than_file", Smf(0, 96, {Chunk("MTrk", {0x00, 0x90, 0x3C, 0x40, 0x60, 0x3E, 0x40}, 0xFFFFFFF0)}),
                    {"0:90 3C 40", "768:90 3E 40"}, 768},
+        DamageCase{"ends_after_a_delta_time", Smf(0, 96, {Chunk("MTrk", {0x00, 0x90, 0x3C, 0x40, 0x60})}),
+                   {"0:90 3C 40"}, 0},
+        DamageCase{"two_byte_delta_cut_by_the_end", Smf(0, 96, {Chunk("MTrk", {0x00, 0x90, 0x3C, 0x40, 0x81})}),
+                   {"0:90 3C 40"}, 0},
         DamageCase{"delta_of_five_bytes", WithSecondTrack(Chunk("MTrk", {0x00, 0x91, 0x3C, 0x40, 0x80, 0x80, 0x80, 0x80, 0x00, 0x3C, 0x00})),
                    {"0:90 3C 40", "0:91 3C 40", "768:80 3C 00"}, 768},
         DamageCase{"data_byte_without_status", WithSecondTrack(Track({{0, {0x3C, 0x40}}, {0, {0x91, 0x3E, 0x40}}})),
