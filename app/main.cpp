@@ -2,6 +2,7 @@
 #include <QIcon>
 
 #include "app/FrmPlayer.h"
+#include "app/TerminationSignals.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/music/Platform.h"
 #include "platform/process/Process.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
 
   tw::FrmPlayer window;
   QApplication::setWindowIcon(window.windowIcon());
+  tw::CloseOnTerminationSignals(window);
   window.Form_Load();
   window.show();
   return QApplication::exec();

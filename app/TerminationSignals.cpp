@@ -1,0 +1,55 @@
+#include "app/TerminationSignals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QWidget>
+#include <csignal>
+
+namespace tw {
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The handler may only do what is safe in a signal handler: it writes one byte
+// to a pipe, and the GUI thread does the rest from its event loop.
+int wakeWrite = -1;
+
+void OnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(wakeWrite, &byte, 1);
+}
+
+void SetHandlers(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : kSignals) {
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+void CloseOnTerminationSignals(QWidget& window) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    return;  // the signals keep their default action
+  }
+  wakeWrite = fds[1];
+  auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, readEnd = fds[0]] {
+    char bytes[16];
+    while (::read(readEnd, bytes, sizeof bytes) > 0) {
+    }
+    // Should closing hang, the next request is not caught.
+    SetHandlers(SIG_DFL);
+    window.close();
+  });
+  SetHandlers(OnSignal);
+}
+
+}  // namespace tw
