@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <csignal>
@@ -47,6 +48,14 @@ void CloseOnTerminationSignals(QWidget& window) {
     }
     // Should closing hang, the next request is not caught.
     SetHandlers(SIG_DFL);
+    // An open message box would keep the program running after the window
+    // has gone: it is answered as if the user had closed it.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+      modal->close();
+      if (QApplication::activeModalWidget() == modal) {
+        break;
+      }
+    }
     window.close();
   });
   SetHandlers(OnSignal);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <csignal>
 
@@ -49,6 +51,27 @@ TEST(TerminationSignals, EachRequestToEndClosesTheWindowOnceAndTheNextEndsThePro
       EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << s;
     }
   }
+}
+
+TEST(TerminationSignals, ARequestToEndAlsoClosesAnOpenMessageBox) {
+  ClosingWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  CloseOnTerminationSignals(window);
+
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Tunewheel"), QStringLiteral("Aperto"),
+                  QMessageBox::Ok);
+  bool rescued = false;
+  QTimer::singleShot(100, [] { std::raise(SIGTERM); });
+  // Only if the request left the box open: the test must not hang.
+  QTimer::singleShot(10000, &box, [&] {
+    rescued = true;
+    box.done(0);
+  });
+  box.exec();
+  EXPECT_FALSE(rescued) << "the box stayed open";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.closes > 0; }, 2000));
+  EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace
