@@ -1,6 +1,8 @@
 #include "playlist/PlayEntry.h"
 
 #include <cmath>
+#include <exception>
+#include <new>
 
 #include "common/Error.h"
 #include "common/Numeric.h"
@@ -10,6 +12,10 @@
 #include "playlist/PlaylistWindow.h"
 
 namespace tw::MdlCodice {
+
+namespace {
+const char* const kOutOfMemory = "Memoria esaurita.";
+}  // namespace
 
 std::uint8_t VolumeLevelOf(PlaylistWindow& window) {
   const double left = window.ImgVolumeLeft();
@@ -45,6 +51,14 @@ std::int16_t PlayEntry(PlaylistWindow& window, SongEngine& engine) {
     return kTrue;
   } catch (const Error& e) {
     MsgBox(e.Description(), kVbInformation);
+    return kFalse;
+  } catch (const std::bad_alloc&) {
+    // A song too large for the memory left: reported like any failure to
+    // play, rather than ending the program from inside the window's event.
+    MsgBox(kOutOfMemory, kVbInformation);
+    return kFalse;
+  } catch (const std::exception& e) {
+    MsgBox(e.what(), kVbInformation);
     return kFalse;
   }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -127,6 +130,44 @@ TEST_F(PlayEntryTest, FailuresAreShownAndLeaveTheWindowAlone) {
     EXPECT_EQ(boxes_.Shown()[0].Style, kVbInformation);
     EXPECT_EQ(boxes_.Shown()[0].Title, kAppTitle);
     EXPECT_FALSE(boxes_.Shown()[0].Text.empty());
+  }
+}
+
+// Failures that are not the program's own errors: the library's, or memory
+// that runs out while a very large song is read.
+class ThrowingSongEngine : public FakeSongEngine {
+public:
+  using FakeSongEngine::FakeSongEngine;
+  std::function<void()> raise;
+  void LoadSong(const std::string& fileName) override {
+    FakeSongEngine::LoadSong(fileName);
+    raise();
+  }
+};
+
+TEST_F(PlayEntryTest, FailuresFromOutsideTheProgramAreShownToo) {
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"memory runs out", [] { throw std::bad_alloc(); }, "Memoria esaurita."},
+      {"a library's failure", [] { throw std::runtime_error("libreria guasta"); }, "libreria guasta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ThrowingSongEngine engine{log_};
+    engine.raise = c.raise;
+    CurrentIndex = 1;
+    log_.clear();
+    boxes_.Clear();
+    EXPECT_EQ(PlayEntry(window_, engine), 0);
+    EXPECT_EQ(log_, CallLog{"LoadSong /music/a.mid"});
+    EXPECT_FALSE(window_.timer1);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].Text, c.text);
+    EXPECT_EQ(boxes_.Shown()[0].Style, kVbInformation);
   }
 }
 
