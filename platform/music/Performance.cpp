@@ -1,10 +1,7 @@
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <cmath>
 #include <mutex>
 
 #include "common/Error.h"
-#include "platform/dialogs/MsgBox.h"
 #include "platform/music/AlsaPorts.h"
 #include "platform/music/Chase.h"
 #include "platform/music/DirectMusic.h"
@@ -17,24 +14,8 @@ namespace {
 
 constexpr std::int32_t kDefaultPort = -1;
 
-constexpr const char* kNoAudioDevice =
-    "Nessuna uscita audio disponibile: i brani avanzano ma non si sentono. Controllare la scheda audio o il "
-    "server audio del sistema (PulseAudio, PipeWire) e riavviare Tunewheel.";
-
 [[noreturn]] void RaiseObjectNotSet() {
   throw Error(kErrObjectNotSet, "Variabile oggetto non impostata.");
-}
-
-// Songs on a silent clock still advance and end, so the window looks as if it
-// played: the user is told once why nothing is heard. The box comes from the
-// event loop, not from inside the command that started the song (a modal box
-// there would let other events run in the middle of it). A tool without an
-// event loop has had the terminal's line from the synthesizer.
-void TellNoAudioDevice() {
-  if (QCoreApplication* app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(
-        app, [] { MsgBox(kNoAudioDevice, kVbInformation); }, Qt::QueuedConnection);
-  }
 }
 
 }  // namespace
@@ -208,9 +189,6 @@ std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
   }
   if (!alsa_) {
     host_->WaitReady();
-    if (host_->TakeSilentNotice()) {
-      TellNoAudioDevice();
-    }
   }
   auto instance = std::make_shared<Instance>(music->Data(), music->StartPoint(),
                                              BuildChase(music->Data()->song, music->StartPoint()));

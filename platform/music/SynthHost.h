@@ -60,9 +60,6 @@ class SynthHost {
   const std::string& SoundFontPath() const noexcept { return soundFontPath_; }
   // True when the audio device could not be opened and a silent clock runs.
   bool Silent() const noexcept { return silent_.load(); }
-  // True once, the first time it is asked while the silent clock runs: the
-  // user is told that songs play without sound.
-  bool TakeSilentNotice() noexcept { return silent_.load() && !silentNoticed_.exchange(true); }
 
   std::mutex& Mutex() noexcept { return mutex_; }
   // The player's events go to the synthesizer from now on. Both take Mutex().
@@ -105,7 +102,6 @@ class SynthHost {
   std::thread loader_;
 
   std::atomic<bool> silent_{false};
-  std::atomic<bool> silentNoticed_{false};
   std::atomic<bool> quit_{false};
   std::thread silentClock_;
 

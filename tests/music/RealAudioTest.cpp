@@ -17,10 +17,7 @@
 #include <numbers>
 #include <thread>
 
-#include <QCoreApplication>
-
 #include "MusicTestSupport.h"
-#include "platform/dialogs/MsgBox.h"
 #include "support/ScopedEnv.h"
 
 extern char** environ;
@@ -240,34 +237,6 @@ TEST(RealAudio, WithoutAnyDeviceSongsStillEndOnASilentClock) {
   EXPECT_EQ(said.find("no audio device"), said.rfind("no audio device")) << "said more than once: " << said;
   const auto root = CreateDirectX7(host);
   EXPECT_TRUE(PlayToEnd(*root, folder.Write("song.mid", MakeSmf(ThreeNotes(), 768)), 5s));
-}
-
-TEST(RealAudio, WithoutAnyDeviceTheUserIsToldOnceThatNothingIsHeard) {
-  TempFolder folder;
-  ScopedEnv server("PULSE_SERVER", "unix:" + folder.Path() + "/no-server");
-  ScopedEnv autospawn("PULSE_CLIENTCONFIG", folder.Write("client.conf", {'a', 'u', 't', 'o', 's', 'p', 'a',
-                                                                         'w', 'n', '=', 'n', 'o', '\n'}));
-  ::testing::internal::CaptureStderr();
-  const auto host =
-      std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
-  host->WaitReady();
-  ::testing::internal::GetCapturedStderr();
-  if (!host->Silent()) {
-    GTEST_SKIP() << "this machine has an audio device";
-  }
-  QCoreApplication::processEvents();  // what earlier tests left queued
-  MsgBoxRecorder boxes;
-  const auto root = CreateDirectX7(host);
-  const std::string song = folder.Write("song.mid", MakeSmf(ThreeNotes(), 768));
-  for (int play = 1; play <= 2; ++play) {
-    SCOPED_TRACE(play);
-    ASSERT_TRUE(PlayToEnd(*root, song, 5s));
-    QCoreApplication::processEvents();
-    ASSERT_EQ(boxes.Texts(),
-              std::vector<std::string>{"Nessuna uscita audio disponibile: i brani avanzano ma non "
-                                       "si sentono. Controllare la scheda audio o il server audio "
-                                       "del sistema (PulseAudio, PipeWire) e riavviare Tunewheel."});
-  }
 }
 
 }  // namespace
