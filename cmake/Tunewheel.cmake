@@ -18,13 +18,14 @@ function(tw_library name)
   tw_warnings(${name})
 endfunction()
 
-# tw_test(NAME SOURCES ... [LINKS ...] [GUI]): a GoogleTest executable under ctest.
+# tw_test(NAME SOURCES ... [LINKS ...] [GUI] [SERIAL]): a GoogleTest executable under ctest.
 # GUI tests get a main that makes a QApplication on the offscreen platform.
+# SERIAL tests run alone: they play audio in real time and a busy machine would starve them.
 function(tw_test name)
   if(NOT TW_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SERIAL" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE tw_test_main_gui)
@@ -34,8 +35,13 @@ function(tw_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE TW_TESTDATA_DIR="${TW_TESTDATA_DIR}")
   tw_warnings(${name})
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
+               RUN_SERIAL ${serial})
 endfunction()
 
 # tw_fuzzer(NAME SOURCES ... [LINKS ...] [CORPUS dir] [SECONDS n]): a libFuzzer target,
