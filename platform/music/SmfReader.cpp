@@ -118,6 +118,10 @@ void AdviseHugePages(const void* data, std::size_t bytes) noexcept {
 #endif
 }
 
+// From this size on, the C library's allocator maps a block straight from
+// the system (its threshold for that rises with use, up to 32 MiB on 64-bit).
+constexpr std::size_t kFreshPagesBytes = std::size_t{32} << 20;
+
 struct TrackChunk {
   std::span<const std::uint8_t> Body;
   std::size_t FileOffset;
@@ -245,12 +249,26 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
     ++warnings;  // format 0 holds one track; the others still play along with it
   }
 
-  // The event list is sized once, exactly for an undamaged file.
-  std::size_t expected = 0;
+  // The event list is reserved once. A large song is given room for the most
+  // events its tracks' bytes can hold (TrackReader::MostEvents), so that no
+  // pass counts them first: a list that large always comes in pages fresh
+  // from the system, of which only those the events fill are ever touched and
+  // so resident (with huge pages, up to the end of the last one touched); the
+  // rest stays address space without memory behind it, at most four bytes of
+  // it per byte of track. A smaller list may reuse memory
+  // already resident, so its events are counted and it is sized exactly.
+  std::size_t most = 0;
   for (const TrackChunk& c : chunks) {
-    expected += TrackReader::CountEvents(c.Body);
+    most += TrackReader::MostEvents(c.Body);
   }
-  song.Events.reserve(expected);
+  const bool counted = most * sizeof(SongEvent) < kFreshPagesBytes;
+  if (counted) {
+    most = 0;
+    for (const TrackChunk& c : chunks) {
+      most += TrackReader::CountEvents(c.Body);
+    }
+  }
+  song.Events.reserve(most);
   AdviseHugePages(song.Events.data(), song.Events.capacity() * sizeof(SongEvent));
   SongBuilder out(song);
   std::vector<TrackOutcome> outcomes;
@@ -300,6 +318,9 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
   }
 
   out.Finish();
+  if (counted) {
+    song.Events.shrink_to_fit();  // only a damaged track leaves room unused
+  }
   song.Payloads.shrink_to_fit();
   song.Bytes.shrink_to_fit();
 

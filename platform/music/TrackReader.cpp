@@ -108,9 +108,6 @@ std::uint32_t AddPayload(Song& song, const std::uint8_t* data, std::size_t lengt
 
 void SongBuilder::Finish() {
   Order.Finish(Target.Events);
-  if (Target.Events.capacity() != Target.Events.size()) {
-    Target.Events.shrink_to_fit();  // only a damaged track leaves room unused
-  }
 }
 
 TrackReader::TrackReader(std::span<const std::uint8_t> body, std::size_t fileOffset, std::int32_t timeOffset,

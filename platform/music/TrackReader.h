@@ -26,7 +26,7 @@ struct RawTempo {
 };
 
 // A song under construction. Its event list is reserved beforehand from
-// CountEvents (pages are touched only as events arrive) and trimmed by Finish.
+// CountEvents or MostEvents; its pages are touched only as events arrive.
 struct SongBuilder {
   explicit SongBuilder(Song& song) : Target(song) {}
 
@@ -35,7 +35,7 @@ struct SongBuilder {
     Order.Add(Target.Events, Target.Events.size(), e);
     Target.Events.push_back(e);
   }
-  // Ends the last tick and trims the list to the events stored.
+  // Ends the last tick.
   void Finish();
 
   Song& Target;
@@ -79,6 +79,11 @@ class TrackReader {
   // An upper bound of the events a track chunk adds to a song, found by
   // skimming its bytes; exact for an undamaged track.
   static std::size_t CountEvents(std::span<const std::uint8_t> body) noexcept;
+  // A bound of the same without reading the bytes: every event kept takes at
+  // least two of them (a one-byte delta time and, by running status, the one
+  // data byte of a program change or channel pressure); SysEx, escapes and
+  // texts take more, and the note order only moves events.
+  static std::size_t MostEvents(std::span<const std::uint8_t> body) noexcept { return body.size() / 2; }
 
  private:
   [[gnu::cold]] void Damage(const char* what, const std::uint8_t* at) noexcept;

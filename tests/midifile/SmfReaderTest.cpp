@@ -5,6 +5,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ReadHelpers.h"
@@ -227,6 +228,43 @@ INSTANTIATE_TEST_SUITE_P(
         LongRun("long_run_of_program_changes_and_notes", 0xC3, 0x93),
         LongRun("long_run_of_pressure_and_controllers", 0xD5, 0xB5)),
     CaseName());
+
+// A large song is given room for the most events its bytes can hold rather
+// than counted first. The densest track there is fills that room to the last
+// event: program changes by running status, two bytes each, and tracks in
+// turns with notes and a cut at the end of the file, past the room's size.
+TEST(SmfReader, LargeSongOfTheDensestEventsIsReadWhole) {
+  constexpr std::uint32_t kDense = 9u << 20;  // 36 MiB of events at the most
+  Bytes dense{0x00, 0xC4, 0x00};
+  dense.reserve(3 + 2 * std::size_t{kDense});
+  for (std::uint32_t i = 1; i < kDense; ++i) {
+    dense.push_back(0x01);
+    dense.push_back(static_cast<std::uint8_t>(i & 0x7F));
+  }
+  Bytes notes;
+  for (std::uint32_t i = 0; i < 1000; ++i) {
+    Append(notes, {0x00, 0x91, 0x3C, 0x40, 0x00, 0x81, 0x3C, 0x00});
+  }
+  Bytes file = Smf(1, 96, {Chunk("MTrk", dense), Chunk("MTrk", notes)});
+  file.resize(file.size() - 3);  // the second track ends in the middle of a note-off
+  SongOrError result = ReadSong(file, "prova.mid");
+  ASSERT_TRUE(std::holds_alternative<Song>(result));
+  const Song& song = std::get<Song>(result);
+  EXPECT_EQ(song.Warnings, 2);  // the track cut short, and its damaged event
+  ASSERT_EQ(song.Events.size(), std::size_t{kDense} + 1999);
+  // Every note of the second track sits at 0, after the first program change.
+  EXPECT_EQ(song.Events[0].Status, 0xC4u);
+  for (std::size_t k = 1; k < 2000; ++k) {
+    EXPECT_EQ(song.Events[k].Time, 0);
+    EXPECT_EQ(song.Events[k].Status, k % 2 == 1 ? 0x91u : 0x81u) << k;
+  }
+  std::size_t wrong = 0;
+  for (std::uint32_t i = 1; i < kDense; ++i) {
+    const SongEvent& e = song.Events[1999 + i];
+    wrong += e.Time != static_cast<std::int32_t>(8 * i) || e.Status != 0xC4 || e.Data1 != static_cast<std::uint8_t>(i & 0x7F) ? 1 : 0;
+  }
+  EXPECT_EQ(wrong, 0u);
+}
 
 TEST(SmfReader, KeepsSysExEscapesAndTextsAsPayloads) {
   const Song song = MustRead(Smf(0, 96,
