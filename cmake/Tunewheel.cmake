@@ -18,6 +18,9 @@ function(tw_library name)
   tw_warnings(${name})
 endfunction()
 
+# The discovered tests' properties take one value each: a list here would be
+# split into stray arguments. The leak suppressions come from the environment
+# scripts/test.sh sets.
 # tw_test(NAME SOURCES ... [LINKS ...] [GUI] [SERIAL]): a GoogleTest executable under ctest.
 # GUI tests get a main that makes a QApplication on the offscreen platform.
 # SERIAL tests run alone: they play audio in real time and a busy machine would starve them.
@@ -40,8 +43,7 @@ function(tw_test name)
     set(serial TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
-               RUN_SERIAL ${serial})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${serial})
 endfunction()
 
 # tw_fuzzer(NAME SOURCES ... [LINKS ...] [CORPUS dir] [SECONDS n]): a libFuzzer target,
