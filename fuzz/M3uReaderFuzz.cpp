@@ -1,24 +1,16 @@
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/FuzzCheck.h"
 #include "common/Error.h"
 #include "playlist/MdlCodice.h"
 #include "playlist/PlaylistFile.h"
 #include "tests/playlist/Fakes.h"
 
-namespace {
-
-void Check(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
-
-}  // namespace
+using tw::fuzz::Check;
 
 // Reads arbitrary bytes as a play list, then checks that the rows match the
 // entries, that every entry is a trimmed path line, and that writing the list

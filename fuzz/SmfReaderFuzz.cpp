@@ -3,22 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <variant>
 
+#include "fuzz/FuzzCheck.h"
 #include "platform/music/SmfReader.h"
 #include "platform/music/TempoMap.h"
 
-namespace {
-
-void Check(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
-
-}  // namespace
+using tw::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const tw::SongOrError result = tw::ReadSong(std::span<const std::uint8_t>(data, size), "fuzz.mid");
