@@ -8,7 +8,7 @@
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
-#include "platform/dialogs/MsgBox.h"
+#include "platform/dialogs/ErrorTrap.h"
 #include "widgets/imgbtn/ImgBtn.h"
 
 namespace tw {
@@ -42,32 +42,23 @@ std::uint8_t ToLevel(std::int32_t n) {
   return static_cast<std::uint8_t>(n);
 }
 
-// A drag runs from Qt's mouse handling, where a failure has nobody to report
-// it to: it is shown. The modal box also ends the drag.
-template <typename Body>
-void Shown(Body&& body) {
-  try {
-    body();
-  } catch (const Error& e) {
-    MsgBox(e.Description(), kVbInformation);
-  }
-}
-
 }  // namespace
 
+// A drag runs from Qt's mouse handling, where a failure has nobody to report
+// it to: it is shown. The modal box also ends the drag.
 void FrmPlayer::ImgVolume_MouseDown(std::int16_t /*Button*/, std::int16_t /*Shift*/, float X, float /*Y*/) {
-  Shown([&] { VolumeGrabX = CLng(X); });
+  Trapped([&] { VolumeGrabX = CLng(X); });
 }
 
 void FrmPlayer::ImgSeek_MouseDown(std::int16_t /*Button*/, std::int16_t /*Shift*/, float X, float /*Y*/) {
-  Shown([&] { SeekGrabX = CLng(X); });
+  Trapped([&] { SeekGrabX = CLng(X); });
 }
 
 void FrmPlayer::ImgVolume_MouseMove(std::int16_t Button, std::int16_t /*Shift*/, float X, float /*Y*/) {
   if (Button != kLeftButtonOnly) {
     return;
   }
-  Shown([&] { MdlDirectX7::SetVolume(ToLevel(DragKnob(*ImgVolume, *LnVolume, X, VolumeGrabX))); });
+  Trapped([&] { MdlDirectX7::SetVolume(ToLevel(DragKnob(*ImgVolume, *LnVolume, X, VolumeGrabX))); });
 }
 
 // Every move restarts a playing song at the knob's point, even when that point
@@ -78,7 +69,7 @@ void FrmPlayer::ImgSeek_MouseMove(std::int16_t Button, std::int16_t /*Shift*/, f
   if (Button != kLeftButtonOnly) {
     return;
   }
-  Shown([&] {
+  Trapped([&] {
     const std::int32_t percent = DragKnob(*ImgSeek, *LnSeek, X, SeekGrabX);
     if (MdlDirectX7::HasSegment()) {
       // The engine restarts for 1 exactly, not for the button's -1.

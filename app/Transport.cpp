@@ -15,6 +15,7 @@
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
+#include "platform/dialogs/ErrorTrap.h"
 #include "platform/dialogs/MsgBox.h"
 #include "playlist/MdlCodice.h"
 #include "playlist/PlayEntry.h"
@@ -31,17 +32,6 @@ const char* const kSelectSong = "Selezionare una musica";
 const char* const kPlayFirst = "Devi prima suonare una musica";
 const char* const kUnknownEvent = "Evento non riconosciuto: ";
 const char* const kUnknownEventTitle = "Informazione";
-
-// Runs one step under the Play command's error trap: a failure is shown and
-// the caller carries on with the next step.
-template <typename Step>
-void Trapped(Step&& step) {
-  try {
-    step();
-  } catch (const Error& e) {
-    MsgBox(e.Description(), kVbInformation);
-  }
-}
 
 // The list's selected row, or -1 when none is selected. The current row of
 // a QListWidget can outlive its selection (after a row was removed), so the
@@ -104,7 +94,7 @@ void FrmPlayer::ReleaseHeldNotifications() {
 // had when it struck.
 void FrmPlayer::CmdPause_Click() {
   const TransportScope scope(*this);
-  try {
+  Trapped([&] {
     if (CmdPlay->Value() != kTrue && CmdPause->Value() == kTrue) {
       MsgBox(kPlayFirst, kVbInformation);
       CmdPause->SetValue(kFalse);
@@ -117,9 +107,7 @@ void FrmPlayer::CmdPause_Click() {
       CmdStop->SetValue(kFalse);
       CmdPlay->SetValue(kTrue);
     }
-  } catch (const Error& e) {
-    MsgBox(e.Description(), kVbInformation);
-  }
+  });
 }
 
 // Play: a paused song plays on; otherwise the selected entry starts, and an
@@ -140,7 +128,8 @@ void FrmPlayer::CmdPlay_Click() {
     return;
   }
 
-  // Each failing step is shown and the next one runs. The two tests of the
+  // Each failing step is shown and the next one runs (the window's one error
+  // trap, Trapped, runs each step). The two tests of the
   // wrap start out as holding, so that a test that fails carries on as if it
   // had held: wrapping to the first entry, or stopping.
   Trapped([&] { MdlCodice::CurrentIndex = ToIndex(selected + 1); });
