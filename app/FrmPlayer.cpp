@@ -1,3 +1,8 @@
+// FrmPlayer's design and life: the controls built and placed, the buttons'
+// design data, the wiring of the controls' events to the commands, the load
+// and unload (start-up and closing), the port box, and the window as the
+// engine (EngineWindow) and the settings (PlayerSettingsTarget) see it.
+
 #include "app/FrmPlayer.h"
 
 #include <QCloseEvent>
@@ -27,6 +32,7 @@
 #include "settings/PlayerSettings.h"
 #include "widgets/imgbtn/DesignData.h"
 #include "widgets/imgbtn/ImgBtn.h"
+#include "widgets/imgbtn/MouseCodes.h"
 
 namespace tw {
 

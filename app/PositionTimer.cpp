@@ -1,5 +1,6 @@
-// The position display: every tick of Timer1 (50 ms, running while a song
-// plays) shows how far the song has got, as text and as the seek knob's place.
+// FrmPlayer's position display, Timer1_Timer: every tick of Timer1 (50 ms,
+// running while a song plays) shows how far the song has got, as text and as
+// the seek knob's place.
 
 #include <QLineEdit>
 

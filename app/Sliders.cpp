@@ -1,7 +1,8 @@
-// The volume and seek sliders: a knob is grabbed with any button and dragged
-// with the left button alone; it follows the pointer by the distance moved
-// from the grab point and keeps its whole width on its track. The knob's place
-// along the track, 0 to 100, is the volume level or the seek point.
+// FrmPlayer's volume and seek sliders, the knobs' MouseDown and MouseMove: a
+// knob is grabbed with any button and dragged with the left button alone; it
+// follows the pointer by the distance moved from the grab point and keeps its
+// whole width on its track. The knob's place along the track, 0 to 100, is
+// the volume level or the seek point.
 
 #include "app/DrawnItems.h"
 #include "app/FrmPlayer.h"
@@ -10,12 +11,11 @@
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/ErrorTrap.h"
 #include "widgets/imgbtn/ImgBtn.h"
+#include "widgets/imgbtn/MouseCodes.h"
 
 namespace tw {
 
 namespace {
-
-constexpr std::int16_t kLeftButtonOnly = 1;
 
 // Moves the knob for a pointer at x (twips inside the knob) grabbed at grabX,
 // and gives its new place on the track: 0 at X1, 100 at X2 less its width.
@@ -55,7 +55,7 @@ void FrmPlayer::ImgSeek_MouseDown(std::int16_t /*Button*/, std::int16_t /*Shift*
 }
 
 void FrmPlayer::ImgVolume_MouseMove(std::int16_t Button, std::int16_t /*Shift*/, float X, float /*Y*/) {
-  if (Button != kLeftButtonOnly) {
+  if (Button != kLeftButton) {
     return;
   }
   Trapped([&] { MdlDirectX7::SetVolume(ToLevel(DragKnob(*ImgVolume, *LnVolume, X, VolumeGrabX))); });
@@ -66,7 +66,7 @@ void FrmPlayer::ImgVolume_MouseMove(std::int16_t Button, std::int16_t /*Shift*/,
 // play. Before any song was loaded there is no length to take a point from:
 // the knob moves and the engine is left alone.
 void FrmPlayer::ImgSeek_MouseMove(std::int16_t Button, std::int16_t /*Shift*/, float X, float /*Y*/) {
-  if (Button != kLeftButtonOnly) {
+  if (Button != kLeftButton) {
     return;
   }
   Trapped([&] {

@@ -1,6 +1,6 @@
-// The transport: the Pause and Play commands, the end of a song (DXCallback),
-// and the play list's double click and keys. The Stop command sits with the
-// window's closing, which runs it too.
+// FrmPlayer's transport: the Stop, Pause and Play commands, the end of a
+// song (DXCallback) with the notifications held while a command runs, and
+// the play list's double click and keys (Enter plays, Delete removes).
 //
 // The transport state is the Value of CmdPlay, CmdPause and CmdStop; the
 // commands write those values in a fixed order, and code that writes a Value
@@ -86,6 +86,17 @@ void FrmPlayer::ReleaseHeldNotifications() {
     heldNotifications_.erase(heldNotifications_.begin());
     DXCallback(eventid);
   }
+}
+
+// Stop: the engine stops (and reports its own failures), the buttons show
+// the Stopped state and the port can be chosen again. The information panel
+// and the seek knob keep what they showed. Closing the window runs it too.
+void FrmPlayer::CmdStop_Click() {
+  MdlDirectX7::StopSong();
+  CmdStop->SetValue(kTrue);
+  CmdPlay->SetValue(kFalse);
+  CmdPause->SetValue(kFalse);
+  CmbPort->setEnabled(true);
 }
 
 // Pause: while nothing plays it only says so; otherwise CmdPause's Value,
@@ -222,22 +233,9 @@ void FrmPlayer::LstFiles_KeyDown(std::int16_t KeyCode, std::int16_t /*Shift*/) {
     MsgBox(kSelectSong, kVbInformation);
     return;
   }
-  auto& entries = MdlCodice::Entries;
-  const int count = MdlCodice::EntryCount;
-  // Entry i is entries[i - 1]: the entries after the removed one move down.
-  for (int i = row + 1; i <= count - 1; ++i) {
-    entries[static_cast<std::size_t>(i - 1)] = entries[static_cast<std::size_t>(i)];
-  }
-  if (row < count) {
-    MdlCodice::EntryCount = static_cast<std::int16_t>(count - 1);
-    // An emptied list keeps its storage; the next entry added replaces it.
-    if (MdlCodice::EntryCount > 0) {
-      entries.resize(static_cast<std::size_t>(MdlCodice::EntryCount));
-    }
-  }
+  Trapped([&] { MdlCodice::RemoveEntry(*this, row + 1); });
   // The removed row leaves no row selected: Delete again asks for a choice
   // rather than removing a row the user did not pick.
-  delete LstFiles->takeItem(row);
   LstFiles->clearSelection();
 }
 
