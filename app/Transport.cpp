@@ -139,10 +139,10 @@ void FrmPlayer::CmdPlay_Click() {
     return;
   }
 
-  // Each failing step is shown and the next one runs (the window's one error
-  // trap, Trapped, runs each step). The two tests of the
-  // wrap start out as holding, so that a test that fails carries on as if it
-  // had held: wrapping to the first entry, or stopping.
+  // Each failing step is shown by the window's error trap and the next one
+  // runs. The two tests of the wrap start out as holding, so that a test that
+  // fails carries on as if it had held: wrapping to the first entry, or
+  // stopping.
   Trapped([&] { MdlCodice::CurrentIndex = ToIndex(selected + 1); });
   // With Loop on and no entry that plays, the turn would go round the list
   // for ever, one message after another: one full pass without success stops.
