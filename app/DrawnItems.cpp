@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/Error.h"
+#include "widgets/imgbtn/MouseCodes.h"
 
 namespace tw {
 
@@ -19,34 +20,6 @@ float CheckedTwips(float twips) {
     RaiseOverflow();
   }
   return twips;
-}
-
-std::int16_t ButtonCode(Qt::MouseButtons buttons) noexcept {
-  std::int16_t code = 0;
-  if (buttons.testFlag(Qt::LeftButton)) {
-    code |= 1;
-  }
-  if (buttons.testFlag(Qt::RightButton)) {
-    code |= 2;
-  }
-  if (buttons.testFlag(Qt::MiddleButton)) {
-    code |= 4;
-  }
-  return code;
-}
-
-std::int16_t ShiftCode(Qt::KeyboardModifiers modifiers) noexcept {
-  std::int16_t code = 0;
-  if (modifiers.testFlag(Qt::ShiftModifier)) {
-    code |= 1;
-  }
-  if (modifiers.testFlag(Qt::ControlModifier)) {
-    code |= 2;
-  }
-  if (modifiers.testFlag(Qt::AltModifier)) {
-    code |= 4;
-  }
-  return code;
 }
 
 LineItem::LineItem(QWidget* parent, float x1, float y1, float x2, float y2, QColor color, int width)

@@ -67,7 +67,7 @@ private:
 
 // A picture shown at its natural size (15 twips to a pixel): it takes the
 // picture's size whenever it is given one. Its mouse events carry the
-// button, the shift state and the pointer's place inside the picture in
+// buttons and the shift state (the codes of MouseCodes.h) and the pointer's place inside the picture in
 // twips. After a press every move goes to the pressed picture until the
 // button is released, also when the pointer leaves it, which the knobs'
 // drags rely on.
@@ -108,10 +108,6 @@ private:
   TwipsRect rect_;
   QPixmap picture_;
 };
-
-// The mouse-button and shift codes of the window's events.
-std::int16_t ButtonCode(Qt::MouseButtons buttons) noexcept;
-std::int16_t ShiftCode(Qt::KeyboardModifiers modifiers) noexcept;
 
 // A window coordinate in twips checked to fit a widget's pixel range.
 float CheckedTwips(float twips);

@@ -1,3 +1,8 @@
+// FrmPlayer's design and life: the controls built and placed, the buttons'
+// design data, the wiring of the controls' events to the commands, the load
+// and unload (start-up and closing), the port box, and the window as the
+// engine (EngineWindow) and the settings (PlayerSettingsTarget) see it.
+
 #include "app/FrmPlayer.h"
 
 #include <QCloseEvent>
@@ -14,17 +19,20 @@
 #include "Version.h"
 #include "app/CommandLineName.h"
 #include "app/DrawnItems.h"
+#include "app/FileListBox.h"
 #include "app/KeyCodes.h"
 #include "app/LeadingNumber.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "common/Twips.h"
 #include "engine/MdlDirectX7.h"
+#include "platform/dialogs/ErrorTrap.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/process/Process.h"
 #include "settings/PlayerSettings.h"
 #include "widgets/imgbtn/DesignData.h"
 #include "widgets/imgbtn/ImgBtn.h"
+#include "widgets/imgbtn/MouseCodes.h"
 
 namespace tw {
 
@@ -41,22 +49,6 @@ const QColor kGrey(0x80, 0x80, 0x80);
 void Place(QWidget* w, TwipsRect r) { w->setGeometry(r.PixelLeft(), r.PixelTop(), r.PixelWidth(), r.PixelHeight()); }
 
 QPixmap Art(const char* name) { return QPixmap(QStringLiteral(":/images/%1").arg(QLatin1String(name))); }
-
-// A start-up or closing step that fails shows why and lets the window go on:
-// the user sees the window and the reason, and later commands report their
-// own failures.
-template <typename Step>
-bool RunStep(Step&& step) {
-  try {
-    step();
-    return true;
-  } catch (const Error& e) {
-    MsgBox(e.Description(), kVbInformation);
-  } catch (const std::exception& e) {
-    MsgBox(e.what(), kVbInformation);
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -155,9 +147,8 @@ void FrmPlayer::BuildControls() {
   Label3 = label("Label3", "Posizione:", {2160, 720, 720, 195});
   TxtPos = textBox("TxtPos", {2940, 660, 1215, 285});
 
-  LstFiles = new QListWidget(this);
+  LstFiles = new FileListBox(this);
   LstFiles->setObjectName(QStringLiteral("LstFiles"));
-  LstFiles->setSelectionMode(QAbstractItemView::SingleSelection);
   Place(LstFiles, {5520, 0, 2835, 3960});
   // The list's background is the system's button-face colour.
   QPalette listPalette = LstFiles->palette();
@@ -210,7 +201,7 @@ void FrmPlayer::LoadDesignData() {
     if (bag == nullptr) {
       continue;
     }
-    RunStep([&] {
+    Trapped([&] {
       place.Button->ReadProperties(*bag);
       place.Button->Move(place.Left, place.Top, bag->ReadSingle("_extentx", place.Button->Width()),
                          bag->ReadSingle("_extenty", place.Button->Height()));
@@ -253,10 +244,12 @@ void FrmPlayer::Form_Load() {
 
   MdlDirectX7::SetEngineWindow(this);
   loaded_ = true;
-  // Without a performance the port list and the volume could only repeat the
-  // failure just shown, so they wait for the next one.
-  if (RunStep([] { MdlDirectX7::InitPerformance(); })) {
-    RunStep([this] {
+  // A start-up step that fails shows why and lets the window go on: the user
+  // sees the window and the reason, and later commands report their own
+  // failures. Without a performance the port list and the volume could only
+  // repeat the failure just shown, so they wait for the next one.
+  if (Trapped([] { MdlDirectX7::InitPerformance(); })) {
+    Trapped([this] {
       std::vector<std::string> ports;
       MdlDirectX7::GetPortNames(ports);
       for (std::size_t i = 1; i < ports.size(); ++i) {
@@ -267,7 +260,7 @@ void FrmPlayer::Form_Load() {
     // chosen and the synthesizer's name in the text.
     CmbPort->setCurrentIndex(-1);
     CmbPort->setEditText(QString::fromUtf8(kPortBoxText));
-    RunStep([] { MdlDirectX7::SetVolume(50); });
+    Trapped([] { MdlDirectX7::SetVolume(50); });
   }
 
   LoadSettings(*this);
@@ -281,7 +274,7 @@ void FrmPlayer::Form_Unload() {
   if (!loaded_) {
     return;
   }
-  RunStep([this] { CmdStop_Click(); });
+  Trapped([this] { CmdStop_Click(); });
   SaveSettings(*this);
 }
 
@@ -297,7 +290,7 @@ void FrmPlayer::closeEvent(QCloseEvent* event) {
 // box keeps the entry chosen.
 void FrmPlayer::CmbPort_Click() {
   const std::string text = CmbPort->currentText().toStdString();
-  RunStep([&] { MdlDirectX7::SelectPort(CInt(LeadingNumber(text))); });
+  Trapped([&] { MdlDirectX7::SelectPort(CInt(LeadingNumber(text))); });
 }
 
 std::uintptr_t FrmPlayer::WindowHandle() { return static_cast<std::uintptr_t>(winId()); }

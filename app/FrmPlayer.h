@@ -34,11 +34,21 @@ class ShapeItem;
 // them; lengths and places are twips.
 //
 // The handlers of the controls' events are the commands. Each is a member
-// function named after its control and event (CmdPlay_Click); this file wires
-// them to the events, and each group of commands lives in a file of its own:
-//   FrmPlayer.cpp           the design, start-up, closing, the port box
-//   FrmPlayerPlaylist.cpp   Open, Add, Save and the play list's view of the window
-//   FrmPlayerCommands.cpp   the transport and the sliders
+// function named after its control and event (CmdPlay_Click); FrmPlayer.cpp
+// wires them to the events. Every command shows its failures through the one
+// error trap, Trapped (platform/dialogs/ErrorTrap.h). The members live in:
+//   FrmPlayer.cpp           the controls and their design data, the events'
+//                           wiring and the list's event filter, Form_Load and
+//                           Form_Unload (closeEvent), CmbPort_Click, the
+//                           engine's reaches but DXCallback, the settings' view
+//   FrmPlayerPlaylist.cpp   OpenFiles, CmdOpen_Click, CmdAdd_Click,
+//                           CmdSave_Click and the play list's view
+//   Transport.cpp           CmdStop_Click, CmdPause_Click, CmdPlay_Click,
+//                           DXCallback and the held notifications
+//                           (TransportScope), LstFiles_DblClick, LstFiles_KeyDown
+//   Sliders.cpp             ImgVolume_MouseDown/MouseMove, ImgSeek_MouseDown/MouseMove
+//   PositionTimer.cpp       Timer1_Timer
+// LstFiles is a FileListBox (FileListBox.h), which keeps its selected row.
 //
 // Everything runs on the GUI thread; the engine's notifications arrive there
 // as queued calls of DXCallback.
@@ -103,6 +113,7 @@ public:
   void AddListRow(const std::string& name) override;
   void ClearListRows() override;
   int ListRowCount() override;
+  void RemoveListRow(int row) override;
   void SelectListRow(int row) override;
   void SetTxtFile(const std::string& text) override;
   void SetTxtDurata(const std::string& text) override;

@@ -1,6 +1,7 @@
-// Open, Add and Save, and the play list's view of the window: the commands
-// themselves are the play list's (MdlCodice); the window hands them its
-// controls, the engine and the file dialog.
+// FrmPlayer's Open, Add and Save commands, and the window as the play list
+// sees it (PlaylistWindow): the commands themselves are the play list's
+// (MdlCodice); the window hands them its controls, the engine and the file
+// dialog.
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,6 +26,7 @@ void FrmPlayer::CmdSave_Click() { MdlCodice::SavePlaylistCommand(CmDlg); }
 void FrmPlayer::AddListRow(const std::string& name) { LstFiles->addItem(QString::fromUtf8(name)); }
 void FrmPlayer::ClearListRows() { LstFiles->clear(); }
 int FrmPlayer::ListRowCount() { return LstFiles->count(); }
+void FrmPlayer::RemoveListRow(int row) { delete LstFiles->takeItem(row); }
 void FrmPlayer::SelectListRow(int row) { LstFiles->setCurrentRow(row); }
 void FrmPlayer::SetTxtFile(const std::string& text) { TxtFile->setText(QString::fromUtf8(text)); }
 void FrmPlayer::SetTxtDurata(const std::string& text) { TxtDurata->setText(QString::fromUtf8(text)); }

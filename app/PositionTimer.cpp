@@ -1,14 +1,14 @@
-// The position display: every tick of Timer1 (50 ms, running while a song
-// plays) shows how far the song has got, as text and as the seek knob's place.
+// FrmPlayer's position display, Timer1_Timer: every tick of Timer1 (50 ms,
+// running while a song plays) shows how far the song has got, as text and as
+// the seek knob's place.
 
 #include <QLineEdit>
 
 #include "app/DrawnItems.h"
 #include "app/FrmPlayer.h"
-#include "common/Error.h"
 #include "common/TimeText.h"
 #include "engine/MdlDirectX7.h"
-#include "platform/dialogs/MsgBox.h"
+#include "platform/dialogs/ErrorTrap.h"
 
 namespace tw {
 
@@ -33,23 +33,25 @@ float SeekKnobLeft(float pos, float dur, float x1, float x2, float knobWidth) {
 }  // namespace
 
 void FrmPlayer::Timer1_Timer() {
-  try {
-    const std::int32_t position = MdlDirectX7::GetPosition();
-    const std::int32_t duration = MdlDirectX7::GetDuration();
-    // The text changes once a second: writing the same text again would
-    // repaint the box at every tick and drop a selection the user made in it.
-    const QString text = QString::fromStdString(FormatHms(position));
-    if (TxtPos->text() != text) {
-      TxtPos->setText(text);
+  Trapped([&] {
+    try {
+      const std::int32_t position = MdlDirectX7::GetPosition();
+      const std::int32_t duration = MdlDirectX7::GetDuration();
+      // The text changes once a second: writing the same text again would
+      // repaint the box at every tick and drop a selection the user made in it.
+      const QString text = QString::fromStdString(FormatHms(position));
+      if (TxtPos->text() != text) {
+        TxtPos->setText(text);
+      }
+      ImgSeek->SetLeft(SeekKnobLeft(static_cast<float>(position), static_cast<float>(duration), LnSeek->X1(),
+                                    LnSeek->X2(), ImgSeek->Width()));
+    } catch (...) {
+      // A tick that fails would fail again 50 ms later, one box over another:
+      // the display stops before the failure is shown, once.
+      SetTimer1Enabled(false);
+      throw;
     }
-    ImgSeek->SetLeft(SeekKnobLeft(static_cast<float>(position), static_cast<float>(duration), LnSeek->X1(),
-                                  LnSeek->X2(), ImgSeek->Width()));
-  } catch (const Error& e) {
-    // A tick that fails would fail again 50 ms later, one box over another:
-    // the display stops, and the failure is shown once.
-    SetTimer1Enabled(false);
-    MsgBox(e.Description(), kVbInformation);
-  }
+  });
 }
 
 }  // namespace tw

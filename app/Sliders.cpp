@@ -1,21 +1,21 @@
-// The volume and seek sliders: a knob is grabbed with any button and dragged
-// with the left button alone; it follows the pointer by the distance moved
-// from the grab point and keeps its whole width on its track. The knob's place
-// along the track, 0 to 100, is the volume level or the seek point.
+// FrmPlayer's volume and seek sliders, the knobs' MouseDown and MouseMove: a
+// knob is grabbed with any button and dragged with the left button alone; it
+// follows the pointer by the distance moved from the grab point and keeps its
+// whole width on its track. The knob's place along the track, 0 to 100, is
+// the volume level or the seek point.
 
 #include "app/DrawnItems.h"
 #include "app/FrmPlayer.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
-#include "platform/dialogs/MsgBox.h"
+#include "platform/dialogs/ErrorTrap.h"
 #include "widgets/imgbtn/ImgBtn.h"
+#include "widgets/imgbtn/MouseCodes.h"
 
 namespace tw {
 
 namespace {
-
-constexpr std::int16_t kLeftButtonOnly = 1;
 
 // Moves the knob for a pointer at x (twips inside the knob) grabbed at grabX,
 // and gives its new place on the track: 0 at X1, 100 at X2 less its width.
@@ -42,32 +42,23 @@ std::uint8_t ToLevel(std::int32_t n) {
   return static_cast<std::uint8_t>(n);
 }
 
-// A drag runs from Qt's mouse handling, where a failure has nobody to report
-// it to: it is shown. The modal box also ends the drag.
-template <typename Body>
-void Shown(Body&& body) {
-  try {
-    body();
-  } catch (const Error& e) {
-    MsgBox(e.Description(), kVbInformation);
-  }
-}
-
 }  // namespace
 
+// A drag runs from Qt's mouse handling, where a failure has nobody to report
+// it to: it is shown. The modal box also ends the drag.
 void FrmPlayer::ImgVolume_MouseDown(std::int16_t /*Button*/, std::int16_t /*Shift*/, float X, float /*Y*/) {
-  Shown([&] { VolumeGrabX = CLng(X); });
+  Trapped([&] { VolumeGrabX = CLng(X); });
 }
 
 void FrmPlayer::ImgSeek_MouseDown(std::int16_t /*Button*/, std::int16_t /*Shift*/, float X, float /*Y*/) {
-  Shown([&] { SeekGrabX = CLng(X); });
+  Trapped([&] { SeekGrabX = CLng(X); });
 }
 
 void FrmPlayer::ImgVolume_MouseMove(std::int16_t Button, std::int16_t /*Shift*/, float X, float /*Y*/) {
-  if (Button != kLeftButtonOnly) {
+  if (Button != kLeftButton) {
     return;
   }
-  Shown([&] { MdlDirectX7::SetVolume(ToLevel(DragKnob(*ImgVolume, *LnVolume, X, VolumeGrabX))); });
+  Trapped([&] { MdlDirectX7::SetVolume(ToLevel(DragKnob(*ImgVolume, *LnVolume, X, VolumeGrabX))); });
 }
 
 // Every move restarts a playing song at the knob's point, even when that point
@@ -75,10 +66,10 @@ void FrmPlayer::ImgVolume_MouseMove(std::int16_t Button, std::int16_t /*Shift*/,
 // play. Before any song was loaded there is no length to take a point from:
 // the knob moves and the engine is left alone.
 void FrmPlayer::ImgSeek_MouseMove(std::int16_t Button, std::int16_t /*Shift*/, float X, float /*Y*/) {
-  if (Button != kLeftButtonOnly) {
+  if (Button != kLeftButton) {
     return;
   }
-  Shown([&] {
+  Trapped([&] {
     const std::int32_t percent = DragKnob(*ImgSeek, *LnSeek, X, SeekGrabX);
     if (MdlDirectX7::HasSegment()) {
       // The engine restarts for 1 exactly, not for the button's -1.

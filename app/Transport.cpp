@@ -1,6 +1,6 @@
-// The transport: the Pause and Play commands, the end of a song (DXCallback),
-// and the play list's double click and keys. The Stop command sits with the
-// window's closing, which runs it too.
+// FrmPlayer's transport: the Stop, Pause and Play commands, the end of a
+// song (DXCallback) with the notifications held while a command runs, and
+// the play list's double click and keys (Enter plays, Delete removes).
 //
 // The transport state is the Value of CmdPlay, CmdPause and CmdStop; the
 // commands write those values in a fixed order, and code that writes a Value
@@ -15,6 +15,7 @@
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
+#include "platform/dialogs/ErrorTrap.h"
 #include "platform/dialogs/MsgBox.h"
 #include "playlist/MdlCodice.h"
 #include "playlist/PlayEntry.h"
@@ -31,17 +32,6 @@ const char* const kSelectSong = "Selezionare una musica";
 const char* const kPlayFirst = "Devi prima suonare una musica";
 const char* const kUnknownEvent = "Evento non riconosciuto: ";
 const char* const kUnknownEventTitle = "Informazione";
-
-// Runs one step under the Play command's error trap: a failure is shown and
-// the caller carries on with the next step.
-template <typename Step>
-void Trapped(Step&& step) {
-  try {
-    step();
-  } catch (const Error& e) {
-    MsgBox(e.Description(), kVbInformation);
-  }
-}
 
 // The list's selected row, or -1 when none is selected. The current row of
 // a QListWidget can outlive its selection (after a row was removed), so the
@@ -98,13 +88,24 @@ void FrmPlayer::ReleaseHeldNotifications() {
   }
 }
 
+// Stop: the engine stops (and reports its own failures), the buttons show
+// the Stopped state and the port can be chosen again. The information panel
+// and the seek knob keep what they showed. Closing the window runs it too.
+void FrmPlayer::CmdStop_Click() {
+  MdlDirectX7::StopSong();
+  CmdStop->SetValue(kTrue);
+  CmdPlay->SetValue(kFalse);
+  CmdPause->SetValue(kFalse);
+  CmbPort->setEnabled(true);
+}
+
 // Pause: while nothing plays it only says so; otherwise CmdPause's Value,
 // already flipped by the click (or cleared by the Play command), says whether
 // to pause or to play on. A failure is shown and the buttons keep what they
 // had when it struck.
 void FrmPlayer::CmdPause_Click() {
   const TransportScope scope(*this);
-  try {
+  Trapped([&] {
     if (CmdPlay->Value() != kTrue && CmdPause->Value() == kTrue) {
       MsgBox(kPlayFirst, kVbInformation);
       CmdPause->SetValue(kFalse);
@@ -117,9 +118,7 @@ void FrmPlayer::CmdPause_Click() {
       CmdStop->SetValue(kFalse);
       CmdPlay->SetValue(kTrue);
     }
-  } catch (const Error& e) {
-    MsgBox(e.Description(), kVbInformation);
-  }
+  });
 }
 
 // Play: a paused song plays on; otherwise the selected entry starts, and an
@@ -140,9 +139,10 @@ void FrmPlayer::CmdPlay_Click() {
     return;
   }
 
-  // Each failing step is shown and the next one runs. The two tests of the
-  // wrap start out as holding, so that a test that fails carries on as if it
-  // had held: wrapping to the first entry, or stopping.
+  // Each failing step is shown by the window's error trap and the next one
+  // runs. The two tests of the wrap start out as holding, so that a test that
+  // fails carries on as if it had held: wrapping to the first entry, or
+  // stopping.
   Trapped([&] { MdlCodice::CurrentIndex = ToIndex(selected + 1); });
   // With Loop on and no entry that plays, the turn would go round the list
   // for ever, one message after another: one full pass without success stops.
@@ -233,22 +233,9 @@ void FrmPlayer::LstFiles_KeyDown(std::int16_t KeyCode, std::int16_t /*Shift*/) {
     MsgBox(kSelectSong, kVbInformation);
     return;
   }
-  auto& entries = MdlCodice::Entries;
-  const int count = MdlCodice::EntryCount;
-  // Entry i is entries[i - 1]: the entries after the removed one move down.
-  for (int i = row + 1; i <= count - 1; ++i) {
-    entries[static_cast<std::size_t>(i - 1)] = entries[static_cast<std::size_t>(i)];
-  }
-  if (row < count) {
-    MdlCodice::EntryCount = static_cast<std::int16_t>(count - 1);
-    // An emptied list keeps its storage; the next entry added replaces it.
-    if (MdlCodice::EntryCount > 0) {
-      entries.resize(static_cast<std::size_t>(MdlCodice::EntryCount));
-    }
-  }
+  Trapped([&] { MdlCodice::RemoveEntry(*this, row + 1); });
   // The removed row leaves no row selected: Delete again asks for a choice
   // rather than removing a row the user did not pick.
-  delete LstFiles->takeItem(row);
   LstFiles->clearSelection();
 }
 

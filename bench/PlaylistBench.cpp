@@ -15,6 +15,7 @@ public:
   void AddListRow(const std::string&) override { ++rows; }
   void ClearListRows() override { rows = 0; }
   int ListRowCount() override { return rows; }
+  void RemoveListRow(int) override { --rows; }
   int rows = 0;
 };
 

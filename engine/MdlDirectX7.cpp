@@ -1,12 +1,14 @@
 #include "engine/MdlDirectX7.h"
 
-#include <exception>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "engine/EngineWindow.h"
 #include "engine/SongTiming.h"
+#include "platform/dialogs/ErrorTrap.h"
 #include "platform/dialogs/MsgBox.h"
 
 namespace tw::MdlDirectX7 {
@@ -31,6 +33,14 @@ struct EngineState {
   double Duration = 0.0;
   std::int32_t PortIndex = 0;
   SongTiming Timing;  // of Segment, taken with Tempo and Duration
+
+  // Between PauseSong(true) and the next start, load or stop: StartOffset is
+  // the point to resume from, and a seek moves only that point.
+  bool Paused = false;
+  // The file of the song loaded when a seek made while stopped set
+  // StartOffset; empty when StartOffset is no such point.
+  std::string SeekFile;
+  std::string SongFile;  // the file Segment was loaded from
 
   DirectXFactory Factory;
   EngineWindow* Window = nullptr;
@@ -125,6 +135,25 @@ std::int32_t SeekPoint(std::int32_t percent) {
   return CLng(s.Timing.Ticks(seconds));
 }
 
+// A seek made while stopped applies to the next start of the same song, and
+// any other song starts from its beginning. The same song is the same file
+// name as LoadSong is given it (the play list's full path): each start loads
+// the file afresh into a new segment, so the segment cannot tell, and two
+// entries of one file are one song. A point not inside the song loaded (the
+// file was rewritten shorter) starts it from its beginning too.
+bool KeepsSeekPoint(const std::string& fileName, std::int32_t length) {
+  const EngineState& s = State();
+  return !s.SeekFile.empty() && s.SeekFile == fileName && s.StartOffset < length;
+}
+
+// Tempo points at or after the song's end change nothing that is heard; left
+// in, they would take a song of one tempo off the one-tempo formula, and its
+// seek points off their rounding of halves to even.
+std::vector<TempoPoint> TempoPointsBefore(std::vector<TempoPoint> points, std::int32_t length) {
+  std::erase_if(points, [length](const TempoPoint& p) { return p.Time >= length; });
+  return points;
+}
+
 void RestartFromOffset() {
   EngineState& s = State();
   Need(s.Segment).SetStartPoint(s.StartOffset);
@@ -200,9 +229,19 @@ void LoadSong(const std::string& fileName) {
   std::int32_t until = 0;
   s.Tempo = performance.GetTempo(0, until);
   const std::int32_t length = segment.GetLength();
-  s.Timing = SongTiming(s.Tempo, segment.GetTempoMap());
+  s.Timing = SongTiming(s.Tempo, TempoPointsBefore(segment.GetTempoMap(), length));
   s.Duration = s.Timing.Seconds(length);
   performance.Stop(s.Segment, s.SegmentState, 0, 0);
+
+  // The measuring start replaced whatever played or was paused: a point left
+  // from it, or from a seek of another song, would start this one elsewhere
+  // than at its beginning, even past its end.
+  if (!KeepsSeekPoint(fileName, length)) {
+    s.StartOffset = 0;
+    s.SeekFile.clear();
+  }
+  s.Paused = false;
+  s.SongFile = fileName;
 }
 
 void PlaySong() {
@@ -212,22 +251,22 @@ void PlaySong() {
     s.StartOffset = 1;
   }
   RestartFromOffset();
+  s.SeekFile.clear();
+  s.Paused = false;
 }
 
 void StopSong() {
   EngineState& s = State();
-  try {
+  Trapped([&] {
     SetTimer1(false);
     if (s.Segment) {
       Need(s.Performance).Stop(s.Segment, s.SegmentState, 0, 0);
     }
     s.StartOffset = 0;
+    s.SeekFile.clear();
+    s.Paused = false;
     InitPerformance();
-  } catch (const Error& e) {
-    MsgBox(e.Description(), kVbInformation);
-  } catch (const std::exception& e) {
-    MsgBox(e.what(), kVbInformation);
-  }
+  });
 }
 
 void PauseSong(bool pause) {
@@ -238,10 +277,13 @@ void PauseSong(bool pause) {
     const std::int32_t started = Need(s.SegmentState).GetStartTime();
     s.StartOffset = Add32(s.StartOffset, Sub32(now, started));
     performance.Stop(s.Segment, s.SegmentState, 0, 0);
+    s.Paused = true;
+    s.SeekFile.clear();
     SetTimer1(false);
   } else {
     // No 0 becomes 1 here: after a seek to 0 % while paused the song resumes at 0.
     RestartFromOffset();
+    s.Paused = false;
     SetTimer1(true);
   }
 }
@@ -257,10 +299,14 @@ void SeekSong(std::int16_t restart, std::int32_t percent) {
     SetTimer1(false);
     s.StartOffset = SeekPoint(percent);
     Need(s.Performance).Stop(s.Segment, s.SegmentState, 0, 0);
+    s.SeekFile.clear();
     RestartFromOffset();
     SetTimer1(true);
   } else {
     s.StartOffset = SeekPoint(percent);
+    // Paused, the point is the resume's only; stopped, it waits for the next
+    // start of this song.
+    s.SeekFile = s.Paused ? std::string() : s.SongFile;
   }
 }
 

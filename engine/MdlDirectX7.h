@@ -64,6 +64,9 @@ void ReadNotification(DMUS_NOTIFICATION_PMSG& record);
 
 // Loads a music file (a full path), measures its tempo and duration by
 // starting and stopping it at once. A failed load keeps the previous song.
+// The next PlaySong starts the song from its beginning, unless a seek made
+// while stopped chose a point of the same file (see SeekSong). Tempo points
+// at or after the song's end are not counted.
 void LoadSong(const std::string& fileName);
 
 // Starts the song from StartOffset (0 becomes 1 first).
@@ -77,7 +80,9 @@ void StopSong();
 void PauseSong(bool pause);
 
 // Sets the start point to percent (0 to 100) of the song's duration; with
-// restart 1 the playing song starts again from there. Before any song was
+// restart 1 the playing song starts again from there. Otherwise, paused, the
+// point is where the resume plays from; stopped, it is where the next start
+// of the same file (loaded again by LoadSong) plays from. Before any song was
 // loaded it does nothing.
 void SeekSong(std::int16_t restart, std::int32_t percent);
 

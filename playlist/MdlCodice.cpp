@@ -41,6 +41,19 @@ void AddSelectedFiles(PlaylistWindow& window, const std::string& selection) {
   AddEntry(window, folder + "/" + rest);
 }
 
+void RemoveEntry(PlaylistWindow& window, int index) {
+  static_cast<void>(Entry(index));
+  const int count = EntryCount;
+  for (int i = index; i <= count - 1; ++i) {
+    Entries[static_cast<std::size_t>(i) - 1] = Entries[static_cast<std::size_t>(i)];
+  }
+  EntryCount = static_cast<std::int16_t>(count - 1);
+  if (EntryCount > 0) {
+    Entries.resize(static_cast<std::size_t>(EntryCount));
+  }
+  window.RemoveListRow(index - 1);
+}
+
 void ClearEntries(PlaylistWindow& window) {
   EntryCount = 0;
   window.ClearListRows();

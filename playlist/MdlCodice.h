@@ -54,6 +54,12 @@ void AddEntry(PlaylistWindow& window, const std::string& path);
 // before a failure stay.
 void AddSelectedFiles(PlaylistWindow& window, const std::string& selection);
 
+// Removes entry index (1 to EntryCount) and its row; the entries after it move
+// down one place. An emptied list keeps its storage, which the next AddEntry
+// replaces. An index outside 1 to EntryCount raises kErrSubscriptOutOfRange
+// before anything changes.
+void RemoveEntry(PlaylistWindow& window, int index);
+
 // Empties the list for a new one: EntryCount 0 and no rows; the elements of
 // Entries stay until the next AddEntry.
 void ClearEntries(PlaylistWindow& window);

@@ -7,7 +7,7 @@
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "platform/dialogs/CmDlg.h"
-#include "platform/dialogs/MsgBox.h"
+#include "platform/dialogs/ErrorTrap.h"
 #include "playlist/MdlCodice.h"
 #include "playlist/PlayEntry.h"
 #include "playlist/PlaylistFile.h"
@@ -46,7 +46,9 @@ void OpenFiles(PlaylistWindow& window, SongEngine& engine, CmDlg& dialog, std::i
                const std::string& fileName) {
   // Any value but 0 counts as true, as a Boolean test of it does.
   const bool replace = emptyList != kFalse;
-  try {
+  // Memory running out on a huge file named .m3u, or a library's failure, is
+  // shown like the program's own errors.
+  Trapped([&] {
     dialog.Filter = kOpenFilter;
     dialog.FilterIndex = 1;
     dialog.FileName.clear();
@@ -88,9 +90,7 @@ void OpenFiles(PlaylistWindow& window, SongEngine& engine, CmDlg& dialog, std::i
       CurrentIndex = 1;
       PlayEntry(window, engine);
     }
-  } catch (const Error& e) {
-    MsgBox(e.Description(), kVbInformation);
-  }
+  });
 }
 
 void OpenCommand(PlaylistWindow& window, SongEngine& engine, CmDlg& dialog) {

@@ -1,21 +1,15 @@
 #include "playlist/PlayEntry.h"
 
 #include <cmath>
-#include <exception>
-#include <new>
 
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "common/TimeText.h"
-#include "platform/dialogs/MsgBox.h"
+#include "platform/dialogs/ErrorTrap.h"
 #include "playlist/MdlCodice.h"
 #include "playlist/PlaylistWindow.h"
 
 namespace tw::MdlCodice {
-
-namespace {
-const char* const kOutOfMemory = "Memoria esaurita.";
-}  // namespace
 
 std::uint8_t VolumeLevelOf(PlaylistWindow& window) {
   const double left = window.ImgVolumeLeft();
@@ -36,7 +30,10 @@ std::uint8_t VolumeLevelOf(PlaylistWindow& window) {
 }
 
 std::int16_t PlayEntry(PlaylistWindow& window, SongEngine& engine) {
-  try {
+  // A song too large for the memory left, or a library's failure, is reported
+  // like any failure to play, rather than ending the program from inside the
+  // window's event.
+  const bool played = Trapped([&] {
     const std::string fullPath = FullPathOf(Entry(CurrentIndex).Path);
     engine.LoadSong(fullPath);
     engine.SetVolume(VolumeLevelOf(window));
@@ -48,19 +45,8 @@ std::int16_t PlayEntry(PlaylistWindow& window, SongEngine& engine) {
     window.SetButtonValue(PlaylistWindow::TransportButton::CmdStop, kFalse);
     window.SetButtonValue(PlaylistWindow::TransportButton::CmdPause, kFalse);
     window.SetButtonValue(PlaylistWindow::TransportButton::CmdPlay, kTrue);
-    return kTrue;
-  } catch (const Error& e) {
-    MsgBox(e.Description(), kVbInformation);
-    return kFalse;
-  } catch (const std::bad_alloc&) {
-    // A song too large for the memory left: reported like any failure to
-    // play, rather than ending the program from inside the window's event.
-    MsgBox(kOutOfMemory, kVbInformation);
-    return kFalse;
-  } catch (const std::exception& e) {
-    MsgBox(e.what(), kVbInformation);
-    return kFalse;
-  }
+  });
+  return played ? kTrue : kFalse;
 }
 
 }  // namespace tw::MdlCodice

@@ -19,6 +19,7 @@ public:
   virtual void AddListRow(const std::string& name) = 0;
   virtual void ClearListRows() = 0;
   virtual int ListRowCount() = 0;
+  virtual void RemoveListRow(int row) = 0;
   virtual void SelectListRow(int row) = 0;
 
   // The read-only text boxes TxtFile and TxtDurata.

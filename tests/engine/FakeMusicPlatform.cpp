@@ -26,6 +26,7 @@ struct FakeMusicPlatform::Impl {
   std::map<std::string, FakeSong> songs;
   std::set<std::string> failing;
   std::set<std::string> failingOnce;
+  std::map<std::string, std::function<void()>> raisingOnce;
   std::int32_t musicTime = 0;
 
   std::vector<std::string> calls;
@@ -41,6 +42,11 @@ struct FakeMusicPlatform::Impl {
     isQuery.push_back(query);
     if (failingOnce.erase(operation) > 0 || failing.count(operation) > 0) {
       throw Error(kErrPlatform, FailureText(operation));
+    }
+    if (const auto raising = raisingOnce.find(operation); raising != raisingOnce.end()) {
+      const std::function<void()> raise = std::move(raising->second);
+      raisingOnce.erase(raising);
+      raise();
     }
   }
 
@@ -280,9 +286,13 @@ void FakeMusicPlatform::AddSong(const std::string& fileName, std::int32_t length
 }
 void FakeMusicPlatform::FailOn(const std::string& operation) { impl_->failing.insert(operation); }
 void FakeMusicPlatform::FailOnce(const std::string& operation) { impl_->failingOnce.insert(operation); }
+void FakeMusicPlatform::RaiseOnce(const std::string& operation, std::function<void()> raise) {
+  impl_->raisingOnce[operation] = std::move(raise);
+}
 void FakeMusicPlatform::ClearFailures() {
   impl_->failing.clear();
   impl_->failingOnce.clear();
+  impl_->raisingOnce.clear();
 }
 std::string FakeMusicPlatform::FailureText(const std::string& operation) {
   return "Errore della piattaforma in " + operation + ".";

@@ -58,6 +58,9 @@ public:
   // after being recorded. FailOnce: the next call only.
   void FailOn(const std::string& operation);
   void FailOnce(const std::string& operation);
+  // The next call of that operation runs raise after being recorded: for
+  // failures that are not the program's own (memory, a library's exception).
+  void RaiseOnce(const std::string& operation, std::function<void()> raise);
   void ClearFailures();
   // The description of the error a failing operation raises.
   static std::string FailureText(const std::string& operation);

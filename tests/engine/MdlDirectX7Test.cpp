@@ -350,17 +350,111 @@ TEST_F(EngineTest, SeekWhilePausedOnlyMovesThePoint) {
   EXPECT_EQ(fake->PlayingFrom(), 0);
 }
 
-TEST_F(EngineTest, SeekWhileStoppedAppliesToTheNextSongPlayed) {
-  const SeekCase cases[] = {{1000, 50, 500}, {1000, 0, 1}};
-  for (const SeekCase& c : cases) {
+// A seek made while stopped waits for the next start of the same song (the
+// same file, loaded again); any other song starts from its beginning, as does
+// any song loaded while one plays or is paused.
+TEST_F(EngineTest, SeekWhileStoppedAppliesToTheNextStartOfTheSameSongOnly) {
+  struct CarryCase {
+    const char* what;
+    std::function<void()> before;  // from a.mid (1000 ticks) loaded, before the seek
+    std::int16_t restart;
+    std::int32_t percent;
+    const char* next;              // the file loaded and played afterwards
+    std::int32_t nextLength;
+    std::int32_t from;
+  };
+  const auto play = [this] { Play(); };
+  const auto pause = [this] {
+    Play();
+    fake->Advance(300);
+    Engine::PauseSong(true);
+  };
+  const auto stop = [this] {
+    Play();
+    Engine::StopSong();
+  };
+  const CarryCase cases[] = {
+      {"stopped, the same file", [] {}, 0, 50, "/m/a.mid", 1000, 500},
+      {"stopped after playing, the same file", stop, 0, 30, "/m/a.mid", 1000, 300},
+      {"stopped, 0 %, the same file", [] {}, 0, 0, "/m/a.mid", 1000, 1},
+      {"stopped, another file", [] {}, 0, 50, "/m/b.mid", 40000, 1},
+      {"stopped, the same file grown shorter than the point", [] {}, 0, 50, "/m/a.mid", 400, 1},
+      {"playing, another file", play, 1, 50, "/m/b.mid", 40000, 1},
+      {"playing, the same file", play, 1, 50, "/m/a.mid", 1000, 1},
+      {"paused, another file", pause, 0, 40, "/m/b.mid", 40000, 1},
+      {"paused, the same file", pause, 0, 40, "/m/a.mid", 1000, 1},
+  };
+  for (const CarryCase& c : cases) {
+    SCOPED_TRACE(c.what);
     Renew();
-    StartWithSong("/m/a.mid", c.length);
-    Engine::SeekSong(0, c.percent);
-    fake->AddSong("/m/b.mid", 40000);
-    Engine::LoadSong("/m/b.mid");
+    StartWithSong("/m/a.mid", 1000);
+    c.before();
+    Engine::SeekSong(c.restart, c.percent);
+    fake->AddSong(c.next, c.nextLength);
+    Engine::LoadSong(c.next);
     Engine::PlaySong();
-    EXPECT_EQ(fake->PlayingFile(), "/m/b.mid");
-    EXPECT_EQ(fake->PlayingFrom(), c.point) << c.percent;
+    EXPECT_EQ(fake->PlayingFile(), c.next);
+    EXPECT_EQ(fake->PlayingFrom(), c.from);
+  }
+}
+
+// A paused song's point is for its resume only: a song loaded while it is
+// paused starts from its beginning, and so does the paused one loaded again.
+TEST_F(EngineTest, ThePausedPointIsNotCarriedIntoALoadedSong) {
+  for (const char* next : {"/m/b.mid", "/m/a.mid"}) {
+    SCOPED_TRACE(next);
+    Renew();
+    StartWithSong("/m/a.mid", 184320);
+    fake->AddSong("/m/b.mid", 15360);
+    Play();
+    fake->Advance(10 * kTicksPerSecondAt120);
+    Engine::PauseSong(true);
+    ASSERT_EQ(Engine::StartOffset(), 15361);
+    Engine::LoadSong(next);
+    Engine::PlaySong();
+    EXPECT_EQ(fake->PlayingFrom(), 1);
+  }
+}
+
+// A seek whose song fails to load leaves the point for the song still loaded.
+TEST_F(EngineTest, AFailedLoadKeepsTheSeekForTheSongStillLoaded) {
+  StartWithSong("/m/a.mid", 1000);
+  Engine::SeekSong(0, 50);
+  EXPECT_THROW(Engine::LoadSong("/m/missing.mid"), Error);
+  Engine::LoadSong("/m/a.mid");
+  Engine::PlaySong();
+  EXPECT_EQ(fake->PlayingFrom(), 500);
+}
+
+// Tempo points at or past a song's end change nothing that is heard: a song
+// with one tempo before its end keeps the one-tempo formula and its halves
+// going to even, whatever its map says after it.
+TEST_F(EngineTest, TempoPointsAtOrPastTheEndDoNotCount) {
+  struct EndPointCase {
+    std::int32_t length;
+    std::vector<TempoPoint> map;
+    std::int32_t percent;
+    std::int32_t point;
+    double seconds;
+  };
+  const EndPointCase cases[] = {
+      {25, {{0, 120.0}, {25, 60.0}}, 10, 2, 25.0 / 1536},   // 2.5 goes to 2
+      {65, {{0, 120.0}, {65, 90.0}}, 10, 6, 65.0 / 1536},   // 6.5 goes to 6
+      {25, {{0, 120.0}, {40, 60.0}}, 10, 2, 25.0 / 1536},   // past the end
+      {1001, {{0, 120.0}, {1001, 60.0}, {5000, 30.0}}, 50, 500, 1001.0 / 1536},
+      {1003, {{0, 120.0}, {2000, 60.0}}, 50, 502, 1003.0 / 1536},
+      // A point inside the song still counts: 1 s at 120, then 1 s at 60.
+      {2304, {{0, 120.0}, {1536, 60.0}, {2304, 30.0}}, 25, 768, 2.0},
+  };
+  for (const EndPointCase& c : cases) {
+    const std::string label = std::to_string(c.length) + " ticks, " + std::to_string(c.percent) + " %";
+    Renew();
+    Engine::InitPerformance();
+    fake->AddSong("/m/a.mid", c.length, 120.0, c.map);
+    Engine::LoadSong("/m/a.mid");
+    EXPECT_DOUBLE_EQ(Engine::Duration(), c.seconds) << label;
+    Engine::SeekSong(0, c.percent);
+    EXPECT_EQ(Engine::StartOffset(), c.point) << label;
   }
 }
 

@@ -116,6 +116,53 @@ TEST_F(Entries, The32768thEntryOverflowsBeforeAnythingChanges) {
   EXPECT_EQ(window_.rows.size(), 32767u);
 }
 
+// Removing an entry moves the ones after it down, row and entry alike; an
+// emptied list keeps its storage until the next entry replaces it.
+TEST_F(Entries, RemoveEntryMovesTheLaterEntriesDownWithTheirRows) {
+  struct Case {
+    std::vector<std::string> names;
+    int index;
+    std::vector<std::string> left;
+    std::size_t storage;
+  };
+  const Case cases[] = {
+      {{"A.mid", "B.mid", "C.mid", "D.mid"}, 1, {"B.mid", "C.mid", "D.mid"}, 3},
+      {{"A.mid", "B.mid", "C.mid", "D.mid"}, 3, {"A.mid", "B.mid", "D.mid"}, 3},
+      {{"A.mid", "B.mid", "C.mid", "D.mid"}, 4, {"A.mid", "B.mid", "C.mid"}, 3},
+      {{"A.mid"}, 1, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    ResetForTests();
+    window_.rows.clear();
+    for (const std::string& name : c.names) AddEntry(window_, "/m/" + name);
+    RemoveEntry(window_, c.index);
+    std::vector<std::string> names;
+    for (int i = 1; i <= EntryCount; ++i) names.push_back(Entry(i).Name);
+    EXPECT_EQ(names, c.left);
+    EXPECT_EQ(window_.rows, c.left);
+    EXPECT_EQ(MdlCodice::Entries.size(), c.storage);
+  }
+  AddEntry(window_, "/m/new.mid");
+  EXPECT_EQ(EntryCount, 1);
+  EXPECT_EQ(Entry(1).Name, "new.mid");
+}
+
+TEST_F(Entries, RemoveEntryOutsideTheListChangesNothing) {
+  AddEntry(window_, "/m/a.mid");
+  AddEntry(window_, "/m/b.mid");
+  for (int index : {0, 3, -1}) {
+    try {
+      RemoveEntry(window_, index);
+      ADD_FAILURE() << index << " was removed";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Number(), kErrSubscriptOutOfRange);
+    }
+  }
+  EXPECT_EQ(EntryCount, 2);
+  EXPECT_EQ(window_.rows, (std::vector<std::string>{"a.mid", "b.mid"}));
+}
+
 TEST_F(Entries, FullPathsOfRelativeAndAbsoluteEntries) {
   struct Case {
     std::string folder;

@@ -45,6 +45,7 @@ public:
   void AddListRow(const std::string& name) override { rows.push_back(name); }
   void ClearListRows() override { rows.clear(); }
   int ListRowCount() override { return static_cast<int>(rows.size()); }
+  void RemoveListRow(int row) override { rows.erase(rows.begin() + row); }
 
   std::vector<std::string> rows;
 };

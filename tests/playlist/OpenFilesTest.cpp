@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -180,6 +183,47 @@ TEST_F(OpenFilesTest, FailuresAreShownAndWhatWasDoneStays) {
   answerer_.Answer(Write("good.m3u", "/m/g.mid\n"));
   OpenFiles(window_, engine_, dialog_, -1, "");
   EXPECT_EQ(EntryPaths(), std::vector<std::string>{"/m/g.mid"});
+}
+
+// Failures that are not the program's own, such as memory running out on a
+// huge file named .m3u or a library's exception, are shown like its own
+// errors instead of leaving the command and ending the program.
+TEST_F(OpenFilesTest, FailuresFromOutsideTheProgramAreShownToo) {
+  class RaisingWindow : public test::FakePlaylistWindow {
+  public:
+    using FakePlaylistWindow::FakePlaylistWindow;
+    void AddListRow(const std::string& name) override {
+      if (rows.size() == 1) {
+        raise();
+      }
+      FakePlaylistWindow::AddListRow(name);
+    }
+    std::function<void()> raise;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"memory runs out", [] { throw std::bad_alloc(); }, "Memoria esaurita."},
+      {"a library's failure", [] { throw std::runtime_error("libreria guasta"); }, "libreria guasta"},
+  };
+  const std::string list = Write("list.m3u", "/m/a.mid\n/m/b.mid\n/m/c.mid\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetForTests();
+    boxes_.Clear();
+    RaisingWindow window{log_};
+    window.raise = c.raise;
+    for (const std::int16_t emptyList : {std::int16_t{-1}, std::int16_t{0}}) {
+      boxes_.Clear();
+      EXPECT_NO_THROW(OpenFiles(window, engine_, dialog_, emptyList, list));
+      ASSERT_EQ(boxes_.Shown().size(), 1u);
+      EXPECT_EQ(boxes_.Shown()[0].Text, c.text);
+      EXPECT_EQ(boxes_.Shown()[0].Style, kVbInformation);
+    }
+  }
 }
 
 TEST_F(OpenFilesTest, AGivenRelativeNameIsTakenFromTheWorkingFolder) {

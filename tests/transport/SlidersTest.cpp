@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <vector>
 
 #include "tests/transport/TransportFixture.h"
@@ -19,18 +20,6 @@ using ::testing::IsEmpty;
 
 class SlidersTest : public TransportTest {
 public:
-  QPoint InWindow(QWidget* w, QPoint p) const { return w->mapTo(window.get(), p); }
-
-  // Presses the buttons on the knob at `at` (pixels inside it), moves the
-  // pointer by dx pixels, and releases them.
-  void Drag(PictureItem* knob, QPoint at, int dx, std::vector<Qt::MouseButton> buttons = {Qt::LeftButton}) {
-    QWindow* handle = window->windowHandle();
-    const QPoint start = InWindow(knob, at);
-    for (const Qt::MouseButton b : buttons) QTest::mousePress(handle, b, {}, start);
-    QTest::mouseMove(handle, start + QPoint(dx, 0));
-    for (const Qt::MouseButton b : buttons) QTest::mouseRelease(handle, b, {}, start + QPoint(dx, 0));
-  }
-
   void PlayFirstSong() {
     MakeList({"a.mid"});  // 120 s: 184320 ticks
     DoubleClickRow(0);
@@ -216,6 +205,73 @@ INSTANTIATE_TEST_SUITE_P(Sliders, SeekNotPlayingTest,
                          ::testing::Values(SeekCase{"Paused", ClickPause, ClickPause},
                                            SeekCase{"Stopped", ClickStop, DoubleClickFirstRow}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A seek point belongs to the song it was taken from: made while stopped it
+// starts the next play of the same file there; any other song, and any song
+// started while one plays or is paused, starts from its beginning. A 10-minute
+// song, then a 10-second one: half the first (460800 ticks) lies far past the
+// second's end, which would end it at once and play the entry after it.
+struct CarryCase {
+  const char* name;
+  std::function<void(SlidersTest&)> before;  // from a.mid playing, before the drag to its middle
+  std::function<void(SlidersTest&)> then;    // what starts a song afterwards
+  const char* playing;
+  std::int32_t from;
+};
+void PrintTo(const CarryCase& c, std::ostream* os) { *os << c.name; }
+
+class SeekCarryTest : public SlidersTest, public ::testing::WithParamInterface<CarryCase> {};
+
+constexpr std::int32_t kLongSongTicks = 600 * kTicksPerSecondAt120;
+
+TEST_P(SeekCarryTest, OnlyTheSameSongStartedFromStoppedKeepsThePoint) {
+  const CarryCase& c = GetParam();
+  MakeSongs({{"a.mid", 600, true}, {"b.mid", 10, true}, {"c.mid", 60, true}, {"a.mid", 600, true}});
+  DoubleClickRow(0);
+  ASSERT_EQ(PlayingName(), "a.mid");
+  fake.Advance(10 * kTicksPerSecondAt120);
+  c.before(*this);
+  Drag(window->ImgSeek, QPoint(13, 13), kToMiddle);
+
+  c.then(*this);
+  EXPECT_THAT(boxes.Texts(), IsEmpty());
+  EXPECT_EQ(State(), "Playing");
+  EXPECT_EQ(PlayingName(), c.playing);
+  EXPECT_EQ(fake.PlayingFrom(), c.from);
+}
+
+void Nothing(SlidersTest&) {}
+void Pause(SlidersTest& t) { SlidersTest::Click(t.window->CmdPause); }
+void Stop(SlidersTest& t) { SlidersTest::Click(t.window->CmdStop); }
+void DoubleClickB(SlidersTest& t) { t.DoubleClickRow(1); }
+void DoubleClickA(SlidersTest& t) { t.DoubleClickRow(0); }
+void DoubleClickSecondA(SlidersTest& t) { t.DoubleClickRow(3); }
+void OpenB(SlidersTest& t) { t.window->OpenFiles(kTrue, "/songs/b.mid"); }
+void OpenA(SlidersTest& t) { t.window->OpenFiles(kTrue, "/songs/a.mid"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sliders, SeekCarryTest,
+    ::testing::Values(CarryCase{"PlayingThenAnotherSong", Nothing, DoubleClickB, "b.mid", 1},
+                      CarryCase{"PlayingThenTheSameSongAgain", Nothing, DoubleClickA, "a.mid", 1},
+                      CarryCase{"StoppedThenAnotherSong", Stop, DoubleClickB, "b.mid", 1},
+                      CarryCase{"StoppedThenTheSameSong", Stop, DoubleClickA, "a.mid", kLongSongTicks / 2},
+                      CarryCase{"StoppedThenTheSameFileInAnotherEntry", Stop, DoubleClickSecondA, "a.mid",
+                                kLongSongTicks / 2},
+                      CarryCase{"PausedThenOpenAnotherFile", Pause, OpenB, "b.mid", 1},
+                      CarryCase{"PausedThenOpenTheSameFile", Pause, OpenA, "a.mid", 1}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SlidersTest, OpenWhilePausedStartsTheNewFileFromItsBeginning) {
+  MakeSongs({{"a.mid", 600, true}, {"b.mid", 10, true}});
+  DoubleClickRow(0);
+  fake.Advance(100 * kTicksPerSecondAt120);
+  Click(window->CmdPause);
+  ASSERT_EQ(State(), "Paused");
+  window->OpenFiles(kTrue, "/songs/b.mid");
+  EXPECT_EQ(PlayingName(), "b.mid");
+  EXPECT_EQ(fake.PlayingFrom(), 1);
+  EXPECT_EQ(State(), "Playing");
+}
 
 struct SeekEndCase {
   int dx;

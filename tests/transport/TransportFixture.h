@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,19 @@ public:
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
   }
   void PressKey(Qt::Key key) { QTest::keyClick(window->LstFiles, key); }
+
+  QPoint InWindow(QWidget* w, QPoint p) const { return w->mapTo(window.get(), p); }
+
+  // Presses the buttons on the knob at `at` (pixels inside it), moves the
+  // pointer by dx pixels, and releases them, as the window system delivers a
+  // drag: the moves go to the knob also outside it.
+  void Drag(PictureItem* knob, QPoint at, int dx, std::vector<Qt::MouseButton> buttons = {Qt::LeftButton}) {
+    QWindow* handle = window->windowHandle();
+    const QPoint start = InWindow(knob, at);
+    for (const Qt::MouseButton b : buttons) QTest::mousePress(handle, b, {}, start);
+    QTest::mouseMove(handle, start + QPoint(dx, 0));
+    for (const Qt::MouseButton b : buttons) QTest::mouseRelease(handle, b, {}, start + QPoint(dx, 0));
+  }
 
   // The song playing on the fake reaches its end, and the notification
   // reaches the window.

@@ -10,6 +10,7 @@
 #include "widgets/imgbtn/CaptionLabel.h"
 #include "widgets/imgbtn/ImageBox.h"
 #include "widgets/imgbtn/ImgBtnLayout.h"
+#include "widgets/imgbtn/MouseCodes.h"
 
 namespace tw {
 
@@ -23,24 +24,6 @@ constexpr std::int16_t kCustomPointer = 99;
 // The largest size Qt gives a widget, in twips: it keeps every sum of the
 // layout inside 32 bits.
 constexpr float kMaxTwips = static_cast<float>(QWIDGETSIZE_MAX) * kTwipsPerPixel;
-
-std::int16_t ButtonCode(Qt::MouseButtons buttons) {
-  std::int16_t code = 0;
-  if (buttons & Qt::LeftButton) code |= 1;
-  if (buttons & Qt::RightButton) code |= 2;
-  if (buttons & Qt::MiddleButton) code |= 4;
-  if (buttons & Qt::BackButton) code |= 8;
-  if (buttons & Qt::ForwardButton) code |= 16;
-  return code;
-}
-
-std::int16_t ShiftCode(Qt::KeyboardModifiers modifiers) {
-  std::int16_t code = 0;
-  if (modifiers & Qt::ShiftModifier) code |= 1;
-  if (modifiers & Qt::ControlModifier) code |= 2;
-  if (modifiers & Qt::AltModifier) code |= 4;
-  return code;
-}
 
 std::int16_t AsBool(std::int16_t value) { return value != 0 ? kTrue : kFalse; }
 

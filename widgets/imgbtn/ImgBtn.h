@@ -148,7 +148,7 @@ public:
 
 signals:
   void Click();
-  // Button: 1 left, 2 right, 4 middle, 8 and 16 the extra buttons.
+  // Button: 1 left, 2 right, 4 middle, 8 and 16 the extra buttons (MouseCodes.h).
   // Shift: 1 Shift, 2 Ctrl, 4 Alt. X, Y: twips from the top-left corner of the
   // part that reported the event (picture, caption or surface).
   void MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y);
