@@ -41,7 +41,7 @@ class ShapeItem;
 //   FrmPlayerCommands.cpp   the transport and the sliders
 //
 // Everything runs on the GUI thread; the engine's notifications arrive there
-// as queued calls of DXCallback.
+// as calls of DXCallback from its event loop.
 class FrmPlayer : public QWidget,
                   public EngineWindow,
                   public DirectXEvent,

@@ -132,7 +132,8 @@ public:
   virtual std::shared_ptr<DirectMusicLoader> DirectMusicLoaderCreate() = 0;
   virtual std::shared_ptr<DirectMusicPerformance> DirectMusicPerformanceCreate() = 0;
   // From now on each signal of the returned channel calls
-  // receiver->DXCallback(channel id) on the GUI thread, through a queued call.
+  // receiver->DXCallback(channel id) on the GUI thread, from its event loop
+  // (never from inside a platform call).
   virtual std::int32_t CreateEvent(DirectXEvent* receiver) = 0;
 };
 

@@ -1,4 +1,4 @@
-// Notifications signalled on the rendering thread reach the receiver as queued
+// Notifications signalled on the rendering thread reach the receiver as
 // calls on the GUI thread, one call per notification.
 
 #include <gtest/gtest.h>
