@@ -25,7 +25,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs" --timeout 900
 
 echo "== thread sanitizer build (clang, TSan; music platform and engine tests) =="
-tsan_targets=(tw_music_tests tw_music_gui_tests tw_library_log_tests test_engine)
+# tw_library_log_tests replaces operator new, as ThreadSanitizer does: it stays out.
+tsan_targets=(tw_music_tests tw_music_gui_tests test_engine)
 cmake -S "$here" -B "$here/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTW_TSAN=ON -DTW_BUILD_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$here/build-tsan" -j"$jobs" --target "${tsan_targets[@]}"

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/MdlDirectX7.h"
+#include "platform/music/OfflineRender.h"
 #include "platform/music/Platform.h"
 #include "support/TestData.h"
 
@@ -28,6 +29,10 @@ int ThreadCount() {
 }
 
 TEST(Shutdown, TheEngineAndTheSynthesizerLeaveNoThreadBehind) {
+  // Libraries keep threads of their own for the rest of the process (the
+  // OpenMP pool that loads a SoundFont's samples, a sanitizer's): made once
+  // beforehand, they are in the count on both sides.
+  CreateOfflineSynth("")->WaitReady();
   const int before = ThreadCount();
   MdlDirectX7::ResetForTests();
   MdlDirectX7::SetDirectXFactory([] { return CreateDirectX7(); });
