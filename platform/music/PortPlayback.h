@@ -23,8 +23,9 @@ class Player;
 // thread holds it only to move the player along, collecting what is due in a
 // buffer of its own, and writes that buffer to the port after letting it go:
 // a slow port or a long SysEx message stalls this thread only, never the
-// audio or the window. Everything but Write runs on the GUI thread, except
-// Send and Silence, which the player calls on this thread.
+// audio or the window. Start, Finish, Post and Wake are called on the GUI
+// thread; Send and Silence by the player on the sending thread; Write on the
+// sending thread, and on the GUI thread inside Finish once that has ended.
 class PortPlayback : public MidiOut {
  public:
   PortPlayback(Player& player, std::mutex& mutex);
