@@ -51,7 +51,7 @@ class ShapeItem;
 // LstFiles is a FileListBox (FileListBox.h), which keeps its selected row.
 //
 // Everything runs on the GUI thread; the engine's notifications arrive there
-// as queued calls of DXCallback.
+// as calls of DXCallback from its event loop.
 class FrmPlayer : public QWidget,
                   public EngineWindow,
                   public DirectXEvent,
@@ -179,10 +179,13 @@ private:
   bool loaded_ = false;
 
   // --- Transport (Transport.cpp): notifications held while a command runs ----
+  // The notifications themselves wait in the engine's queue; the window only
+  // counts the calls it put off.
   class TransportScope;
   void ReleaseHeldNotifications();
   int transportDepth_ = 0;
-  std::vector<std::int32_t> heldNotifications_;
+  int heldNotifications_ = 0;
+  std::int32_t heldEventId_ = 0;
 };
 
 // The window's title for a version: "Tunewheel 1.0 (15)".

@@ -62,14 +62,18 @@ void SetCurrentIndex(int index) { MdlCodice::CurrentIndex = static_cast<std::int
 // While a transport command runs, the engine's notifications wait. A command
 // can only be re-entered through the nested event loop of one of its modal
 // message boxes; a song's end arriving then would stop and start songs under a
-// command that has not finished. The held notifications are handled, in
-// order, once the outermost command has returned to the event loop. Timer
-// ticks are not held: they only read the engine and show what they read.
+// command that has not finished. The notifications stay in the engine's queue
+// and the window counts the calls it put off; they are made once the
+// outermost command has returned to the event loop. By then a song the
+// command started has taken back the end of the song before it, so a held end
+// acts only when its song is still the current one. Timer ticks are not held:
+// they only read the engine and show what they read.
 class FrmPlayer::TransportScope {
 public:
   explicit TransportScope(FrmPlayer& window) : window_(window) { ++window_.transportDepth_; }
   ~TransportScope() {
-    if (--window_.transportDepth_ == 0 && !window_.heldNotifications_.empty()) {
+    if (--window_.transportDepth_ == 0 && window_.heldNotifications_ > 0) {
+      // The window as context: a window closed meanwhile gets no call.
       QTimer::singleShot(0, &window_, [w = &window_] { w->ReleaseHeldNotifications(); });
     }
   }
@@ -81,10 +85,9 @@ private:
 };
 
 void FrmPlayer::ReleaseHeldNotifications() {
-  while (transportDepth_ == 0 && !heldNotifications_.empty()) {
-    const std::int32_t eventid = heldNotifications_.front();
-    heldNotifications_.erase(heldNotifications_.begin());
-    DXCallback(eventid);
+  while (transportDepth_ == 0 && heldNotifications_ > 0) {
+    --heldNotifications_;
+    DXCallback(heldEventId_);
   }
 }
 
@@ -180,13 +183,14 @@ void FrmPlayer::CmdPlay_Click() {
 // engine's performance. An entry that fails to play is not retried.
 void FrmPlayer::DXCallback(std::int32_t eventid) {
   if (transportDepth_ > 0) {
-    heldNotifications_.push_back(eventid);
+    ++heldNotifications_;
+    heldEventId_ = eventid;
     return;
   }
   const TransportScope scope(*this);
   // A failure here has no command to report it: it is shown, so that it does
   // not end the program from inside the event loop.
-  try {
+  Trapped([&] {
     DMUS_NOTIFICATION_PMSG record{};
     MdlDirectX7::ReadNotification(record);
     switch (record.NotificationOption) {
@@ -210,9 +214,7 @@ void FrmPlayer::DXCallback(std::int32_t eventid) {
         MsgBox(kUnknownEvent + std::to_string(eventid), kVbInformation, kUnknownEventTitle);
         break;
     }
-  } catch (const Error& e) {
-    MsgBox(e.Description(), kVbInformation);
-  }
+  });
 }
 
 void FrmPlayer::LstFiles_DblClick() { CmdPlay_Click(); }

@@ -18,10 +18,19 @@ int main(int argc, char** argv) {
   tw::InstallQtFileDialog();
   tw::MdlDirectX7::SetDirectXFactory([] { return tw::CreateDirectX7(); });
 
-  tw::FrmPlayer window;
-  QApplication::setWindowIcon(window.windowIcon());
-  tw::CloseOnTerminationSignals(window);
-  window.Form_Load();
-  window.show();
-  return QApplication::exec();
+  int code = 0;
+  {
+    tw::FrmPlayer window;
+    QApplication::setWindowIcon(window.windowIcon());
+    tw::CloseOnTerminationSignals(window);
+    window.Form_Load();
+    window.show();
+    code = QApplication::exec();
+    // The engine goes first, while the window it reports to still exists:
+    // its song and performance stop, then its notification channels close.
+    tw::MdlDirectX7::Shutdown();
+  }
+  // Then the synthesizer and its audio thread, before the application object.
+  tw::ShutdownMusicPlatform();
+  return code;
 }

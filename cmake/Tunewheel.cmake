@@ -22,6 +22,7 @@ endfunction()
 # split into stray arguments. The leak suppressions come from the environment
 # scripts/test.sh sets.
 # tw_test(NAME SOURCES ... [LINKS ...] [GUI] [SERIAL]): a GoogleTest executable under ctest.
+# Its tests are labelled with NAME, so that a build of some targets runs just theirs.
 # GUI tests get a main that makes a QApplication on the offscreen platform.
 # SERIAL tests run alone: they play audio in real time and a busy machine would starve them.
 function(tw_test name)
@@ -43,7 +44,7 @@ function(tw_test name)
     set(serial TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${serial})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${serial} LABELS ${name})
 endfunction()
 
 # tw_fuzzer(NAME SOURCES ... [LINKS ...] [CORPUS dir] [SECONDS n]): a libFuzzer target,

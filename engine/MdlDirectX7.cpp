@@ -331,6 +331,16 @@ double Duration() { return State().Duration; }
 std::int32_t PortIndex() { return State().PortIndex; }
 bool HasSegment() { return State().Segment != nullptr; }
 
+void Shutdown() {
+  EngineState& s = State();
+  s.SegmentState.reset();
+  s.Segment.reset();
+  s.Loader.reset();
+  s.Performance.reset();
+  s.Dx.reset();
+  s.Window = nullptr;
+}
+
 void ResetForTests() { State() = EngineState(); }
 
 }  // namespace tw::MdlDirectX7

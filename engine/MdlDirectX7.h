@@ -101,6 +101,13 @@ double Duration();       // seconds, computed at load
 std::int32_t PortIndex();
 bool HasSegment();       // a song has been loaded
 
+// Releases the song, the performance and the root object, and unlinks the
+// window, in that order: the performance stops and leaves the synthesizer
+// before the root's notification channels close. The program calls it once
+// its event loop has ended, while the window and the application object
+// still exist, so that nothing of the engine is left for static destructors.
+void Shutdown();
+
 // Forgets every piece of state, the factory and the window link, as at start.
 void ResetForTests();
 

@@ -101,15 +101,18 @@ public:
   // The channel is signalled once for every notification queued.
   virtual void SetNotificationHandle(std::int32_t channelId) = 0;
   // Fills the record with the oldest queued notification, which leaves the
-  // queue; leaves it alone and returns false when nothing is queued.
+  // queue; leaves it alone and returns false when nothing is queued. The end
+  // of a song is never dropped from the queue to make room.
   virtual bool GetNotificationPMSG(DMUS_NOTIFICATION_PMSG& record) = 0;
   virtual void SetMasterAutoDownload(bool enable) = 0;
   // Starts the segment at once from its start point, replacing (and stopping)
   // whatever this performance plays; it then plays by itself to its end,
-  // where kSegmentEnded is queued.
+  // where kSegmentEnded is queued. The end of the song replaced, queued and
+  // not yet taken, leaves the queue: a song's end acts only on its own song.
   virtual std::shared_ptr<DirectMusicSegmentState> PlaySegment(const std::shared_ptr<DirectMusicSegment>& segment,
                                                                std::int32_t flags, std::int32_t startTime) = 0;
-  // Stops that instance at once; a stopped instance never queues kSegmentEnded.
+  // Stops that instance at once; a stopped instance never queues kSegmentEnded,
+  // and its end, when queued and not yet taken, leaves the queue.
   virtual void Stop(const std::shared_ptr<DirectMusicSegment>& segment,
                     const std::shared_ptr<DirectMusicSegmentState>& state, std::int32_t time,
                     std::int32_t flags) = 0;
@@ -129,7 +132,8 @@ public:
   virtual std::shared_ptr<DirectMusicLoader> DirectMusicLoaderCreate() = 0;
   virtual std::shared_ptr<DirectMusicPerformance> DirectMusicPerformanceCreate() = 0;
   // From now on each signal of the returned channel calls
-  // receiver->DXCallback(channel id) on the GUI thread, through a queued call.
+  // receiver->DXCallback(channel id) on the GUI thread, from its event loop
+  // (never from inside a platform call).
   virtual std::int32_t CreateEvent(DirectXEvent* receiver) = 0;
 };
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: a normal build with g++, then a clang build
 # with AddressSanitizer and UndefinedBehaviorSanitizer that also runs the
-# fuzzers for a short while. Ends with ctest's summary of the second run.
+# fuzzers for a short while; then a ThreadSanitizer build of the music
+# platform's and the engine's tests only, where the threads are. Ends with
+# ctest's summary of the last run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -21,3 +23,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs" --timeout 900
+
+echo "== thread sanitizer build (clang, TSan; music platform and engine tests) =="
+# tw_library_log_tests replaces operator new, as ThreadSanitizer does: it stays out.
+tsan_targets=(tw_music_tests tw_music_gui_tests test_engine)
+cmake -S "$here" -B "$here/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTW_TSAN=ON -DTW_BUILD_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$here/build-tsan" -j"$jobs" --target "${tsan_targets[@]}"
+export TSAN_OPTIONS="suppressions=$here/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+# Each test carries its executable's name as its label: only the ones built here run.
+ctest --test-dir "$here/build-tsan" --output-on-failure -j"$jobs" --timeout 600 \
+  -L "^($(IFS='|'; echo "${tsan_targets[*]}"))\$"

@@ -18,8 +18,6 @@ constexpr const char* kClientName = "Tunewheel";
 constexpr unsigned kWritable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
 // The longest a message may wait in the encoder (SysEx included).
 constexpr long kEncoderBytes = 4096;
-// The thread looks again at least this often.
-constexpr auto kMaxSleep = std::chrono::milliseconds(20);
 
 std::unique_ptr<snd_seq_t, SeqDeleter> OpenSequencer(int mode) {
   if (::access(kSequencerDevice, F_OK) != 0) {
@@ -65,7 +63,7 @@ std::vector<AlsaPort> ListAlsaOutputPorts() {
 }
 
 AlsaPlayback::AlsaPlayback(const AlsaPort& port, Player& player, std::mutex& mutex)
-    : player_(player), mutex_(mutex), seq_(OpenSequencer(SND_SEQ_OPEN_OUTPUT)) {
+    : PortPlayback(player, mutex), seq_(OpenSequencer(SND_SEQ_OPEN_OUTPUT)) {
   const auto fail = [&port] {
     throw Error(kErrPlatform, "Impossibile usare la porta MIDI " + port.Name + ". " + TakeLibraryError());
   };
@@ -86,54 +84,12 @@ AlsaPlayback::AlsaPlayback(const AlsaPort& port, Player& player, std::mutex& mut
   encoder_.reset(encoder);
 }
 
-void AlsaPlayback::Start() {
-  thread_ = std::thread([this] { Run(); });
-}
-
 AlsaPlayback::~AlsaPlayback() {
-  {
-    std::lock_guard lock(mutex_);
-    quit_ = true;
-  }
-  wake_.notify_one();
-  if (thread_.joinable()) {
-    thread_.join();
-  }
-  // No note may hang on the external device once we leave it.
-  std::lock_guard lock(mutex_);
-  Silence(static_cast<std::uint16_t>(sounded_ | player_.TakeSilence()));
+  // The thread ends and the last silencing is written while the sequencer is open.
+  Finish();
 }
 
-std::int64_t AlsaPlayback::Now(double sampleRate) {
-  static const auto epoch = std::chrono::steady_clock::now();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch).count();
-  return static_cast<std::int64_t>(seconds * sampleRate);
-}
-
-void AlsaPlayback::Run() {
-  std::unique_lock lock(mutex_);
-  while (!quit_) {
-    const double rate = player_.SampleRate();
-    const std::int64_t now = Now(rate);
-    player_.Dispatch(static_cast<double>(now) + 1.0, *this);
-    const double next = player_.NextFrame();
-    auto deadline = std::chrono::steady_clock::now() + kMaxSleep;
-    if (next < static_cast<double>(now) + kMaxSleep.count() * rate / 1000.0) {
-      deadline = std::chrono::steady_clock::now() +
-                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                     std::chrono::duration<double>(std::max(0.0, next - static_cast<double>(now)) / rate));
-    }
-    wake_.wait_until(lock, deadline);
-  }
-}
-
-void AlsaPlayback::Send(std::span<const std::uint8_t> message) {
-  if (message.empty()) {
-    return;
-  }
-  if (message[0] >= 0x80 && message[0] < 0xF0) {
-    sounded_ = static_cast<std::uint16_t>(sounded_ | (1u << (message[0] & 0x0F)));
-  }
+void AlsaPlayback::Write(std::span<const std::uint8_t> message) {
   snd_seq_event_t ev;
   snd_seq_ev_clear(&ev);
   snd_midi_event_reset_encode(encoder_.get());

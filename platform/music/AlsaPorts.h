@@ -2,16 +2,13 @@
 
 #include <alsa/asoundlib.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/music/MidiOut.h"
+#include "platform/music/PortPlayback.h"
 
 namespace tw {
 
@@ -35,37 +32,23 @@ struct MidiEncoderDeleter {
   void operator()(snd_midi_event_t* e) const noexcept { snd_midi_event_free(e); }
 };
 
-// Plays one player on one ALSA port. Its own thread sends each event when
-// its steady_clock deadline comes; the player's frames on this output are
-// steady_clock time counted in frames (AlsaPlayback::Now).
-class AlsaPlayback final : public MidiOut {
+// Plays one player on one ALSA port (see PortPlayback for the threads). The
+// sequencer is written only by the sending thread, outside the player's lock,
+// and by the GUI thread once that thread has ended.
+class AlsaPlayback final : public PortPlayback {
  public:
   // Throws tw::Error when the port cannot be reached. mutex guards player.
   AlsaPlayback(const AlsaPort& port, Player& player, std::mutex& mutex);
-  // Silences the channels the player used, then ends the thread.
+  // Silences the channels the player used, then closes the sequencer.
   ~AlsaPlayback() override;
 
-  // Starts sending: call once the player's frames are on this clock.
-  void Start();
-
-  static std::int64_t Now(double sampleRate);
-  // Wakes the thread after a command changed the player (mutex held or not).
-  void Wake() { wake_.notify_one(); }
-
-  void Send(std::span<const std::uint8_t> message) override;
+ protected:
+  void Write(std::span<const std::uint8_t> message) override;
 
  private:
-  void Run();
-
-  Player& player_;
-  std::mutex& mutex_;
   std::unique_ptr<snd_seq_t, SeqDeleter> seq_;
   std::unique_ptr<snd_midi_event_t, MidiEncoderDeleter> encoder_;
   int ownPort_ = -1;
-  std::uint16_t sounded_ = 0;  // channels this output has sent to
-  bool quit_ = false;
-  std::condition_variable wake_;
-  std::thread thread_;
 };
 
 }  // namespace tw

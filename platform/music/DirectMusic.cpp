@@ -23,7 +23,7 @@ std::shared_ptr<NotifyChannel> ChannelRegistry::Open(DirectXEvent* receiver) {
   }
   std::erase_if(unattended_,
                 [](const std::shared_ptr<NotifyChannel>& c) { return c->Attached() && c.use_count() == 1; });
-  auto channel = std::make_shared<NotifyChannel>(id, nullptr, -1);
+  auto channel = std::make_shared<NotifyChannel>(id, -1);
   unattended_.push_back(channel);
   return channel;
 }
@@ -67,9 +67,28 @@ std::int32_t MusicRoot::CreateEvent(DirectXEvent* receiver) {
   return channels_->Open(receiver)->Id();
 }
 
-std::shared_ptr<DirectX7> CreateDirectX7() {
-  return std::make_shared<MusicRoot>(SynthHost::Shared());
+namespace {
+
+// The process's one synthesizer with a real audio output: made (and its
+// SoundFont load started) by the first CreateDirectX7, released by
+// ShutdownMusicPlatform rather than by a static destructor, which would run
+// after the application object and with the audio thread still going.
+std::shared_ptr<SynthHost>& SharedHost() {
+  static std::shared_ptr<SynthHost> host;
+  return host;
 }
+
+}  // namespace
+
+std::shared_ptr<DirectX7> CreateDirectX7() {
+  std::shared_ptr<SynthHost>& host = SharedHost();
+  if (!host) {
+    host = std::make_shared<SynthHost>(SynthHost::Options{});
+  }
+  return std::make_shared<MusicRoot>(host);
+}
+
+void ShutdownMusicPlatform() { SharedHost().reset(); }
 
 std::shared_ptr<DirectX7> CreateDirectX7(std::shared_ptr<SynthHost> host) {
   return std::make_shared<MusicRoot>(std::move(host));

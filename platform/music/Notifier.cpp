@@ -3,8 +3,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <QMetaObject>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
@@ -20,11 +18,15 @@ void NotifyChannel::Signal() noexcept {
   if (wakeFd_ < 0) {
     return;  // a channel without a receiver
   }
-  pending_.fetch_add(1, std::memory_order_acq_rel);
-  const std::uint64_t one = 1;
-  // A full eventfd counter (2^64 - 2 wakes) cannot happen; a failed write only
-  // delays delivery to the next signal.
-  [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+  // Only the first signal of a batch wakes the GUI thread; the count tells it
+  // how many calls to make. A signal counted after the GUI thread took the
+  // count finds it at zero and wakes it again, so none is lost.
+  if (pending_.fetch_add(1, std::memory_order_acq_rel) == 0) {
+    const std::uint64_t one = 1;
+    // A full eventfd counter (2^64 - 2 wakes) cannot happen; a failed write
+    // only delays delivery to the next wake.
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+  }
 }
 
 Notifier::Notifier() {
@@ -44,20 +46,26 @@ Notifier::~Notifier() {
 
 std::shared_ptr<NotifyChannel> Notifier::Open(std::int32_t id, DirectXEvent* receiver) {
   // A channel is closed once the performances that used it are gone and its
-  // signals were all posted: every stop opens a new one, and an endless run
-  // must not gather them.
-  std::erase_if(channels_, [](const std::shared_ptr<NotifyChannel>& c) {
-    return c->Attached() && c.use_count() == 1 && !c->HasSignals();
+  // signals were all delivered: every stop opens a new one, and an endless
+  // run must not gather them.
+  std::erase_if(listeners_, [](const Listener& l) {
+    return l.channel->Attached() && l.channel.use_count() == 1 && !l.channel->HasSignals();
   });
-  auto channel = std::make_shared<NotifyChannel>(id, receiver, wakeFd_);
-  channels_.push_back(channel);
-  return channel;
+  Listener listener;
+  listener.channel = std::make_shared<NotifyChannel>(id, wakeFd_);
+  listener.receiver = receiver;
+  if (auto* object = dynamic_cast<QObject*>(receiver)) {
+    listener.life = object;
+    listener.followed = true;
+  }
+  listeners_.push_back(listener);
+  return listener.channel;
 }
 
 std::shared_ptr<NotifyChannel> Notifier::Find(std::int32_t id) const {
-  for (const auto& c : channels_) {
-    if (c->Id() == id) {
-      return c;
+  for (const auto& l : listeners_) {
+    if (l.channel->Id() == id) {
+      return l.channel;
     }
   }
   return nullptr;
@@ -66,14 +74,14 @@ std::shared_ptr<NotifyChannel> Notifier::Find(std::int32_t id) const {
 void Notifier::Deliver() {
   std::uint64_t count = 0;
   [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &count, sizeof count);
-  // A copy: a callback may open channels (every stop does) while we post.
-  const auto channels = channels_;
-  for (const auto& channel : channels) {
-    for (int n = channel->TakeSignals(); n > 0; --n) {
-      DirectXEvent* receiver = channel->Receiver();
-      const std::int32_t id = channel->Id();
-      QMetaObject::invokeMethod(
-          this, [receiver, id] { receiver->DXCallback(id); }, Qt::QueuedConnection);
+  // A copy: a callback may open channels (every stop does) while we call.
+  const auto listeners = listeners_;
+  for (const Listener& l : listeners) {
+    for (int n = l.channel->TakeSignals(); n > 0; --n) {
+      if (l.followed && l.life.isNull()) {
+        break;  // the window is gone: its notifications go nowhere
+      }
+      l.receiver->DXCallback(l.channel->Id());
     }
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,13 +12,18 @@ class QSocketNotifier;
 
 namespace tw {
 
+class DirectXEvent;
+
 // The GUI-thread end of the notification channels of one root object.
 //
 // Lives on the GUI thread (the thread that calls CreateEvent, which must run a
-// Qt event loop). Channels are signalled from any thread; an eventfd wakes
-// this object, which posts one queued call of DXCallback(id) per signal, so
-// that each notification reaches the window as one more event of its own
-// thread, also while a modal dialog runs its own loop.
+// Qt event loop). Channels are signalled from any thread; their eventfd wakes
+// this object, which calls DXCallback(id) once per signal, right there: each
+// notification reaches the window as an event of its own thread, also while a
+// modal dialog runs its own loop.
+//
+// A receiver that is a QObject (the window) is followed: once it is destroyed
+// its channels call nothing. Any other receiver must outlive its channels.
 class Notifier : public QObject {
  public:
   Notifier();
@@ -29,11 +35,18 @@ class Notifier : public QObject {
   std::shared_ptr<NotifyChannel> Find(std::int32_t id) const;
 
  private:
+  struct Listener {
+    std::shared_ptr<NotifyChannel> channel;
+    DirectXEvent* receiver = nullptr;
+    QPointer<QObject> life;  // the receiver as a QObject, when it is one
+    bool followed = false;
+  };
+
   void Deliver();
 
   int wakeFd_ = -1;
   QSocketNotifier* socket_ = nullptr;
-  std::vector<std::shared_ptr<NotifyChannel>> channels_;
+  std::vector<Listener> listeners_;
 };
 
 }  // namespace tw

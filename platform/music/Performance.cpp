@@ -80,7 +80,7 @@ std::string MusicPerformance::GetPortName(std::int32_t index) {
 }
 
 std::int64_t MusicPerformance::ClockNow() const {
-  return alsa_ ? AlsaPlayback::Now(player_.SampleRate()) : host_->Frame();
+  return alsa_ ? PortPlayback::Now(player_.SampleRate()) : host_->Frame();
 }
 
 void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
@@ -256,8 +256,8 @@ void MusicPerformance::SendMasterVolumeToPort() {
                                  static_cast<std::uint8_t>(value & 0x7F),
                                  static_cast<std::uint8_t>(value >> 7),
                                  0xF7};
-  std::lock_guard lock(host_->Mutex());
-  alsa_->Send(sysex);
+  // The port's own thread writes it, outside the synthesizer's lock.
+  alsa_->Post(sysex);
 }
 
 }  // namespace tw

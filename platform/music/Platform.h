@@ -22,4 +22,11 @@ std::shared_ptr<DirectX7> CreateDirectX7();
 // sample clock) and tests.
 std::shared_ptr<DirectX7> CreateDirectX7(std::shared_ptr<SynthHost> host);
 
+// Releases the process's synthesizer: its SoundFont loader, its audio driver
+// and its silent clock stop here, on the calling thread, once the last root
+// and performance made over it are gone (the engine's Shutdown releases
+// them). Call before the application object ends; a later CreateDirectX7
+// makes a new one.
+void ShutdownMusicPlatform();
+
 }  // namespace tw

@@ -61,6 +61,7 @@ Instance::Instance(std::shared_ptr<const SongData> songData, std::int32_t start,
 
 std::shared_ptr<Instance> Player::Start(std::shared_ptr<Instance> instance, std::int64_t now) {
   StopAll(now);
+  endQueued_ = false;
   anchorMusicTime_ = MusicTimeExact(now);
   anchorFrame_ = now;
   instance->startFrame = now;
@@ -73,6 +74,9 @@ std::shared_ptr<Instance> Player::Start(std::shared_ptr<Instance> instance, std:
 }
 
 void Player::Stop(const Instance* instance, std::int64_t now) {
+  if (instance != nullptr && instance == current_.get()) {
+    endQueued_ = false;
+  }
   if (instance == nullptr || instance != current_.get() || current_->state != InstanceState::Playing) {
     return;
   }
@@ -224,13 +228,19 @@ void Player::Queue(std::int32_t option, std::int32_t musicTime) {
   if (!notificationsOn_) {
     return;
   }
-  if (queueCount_ == kQueueSize) {
-    // Nobody reads (no event loop): the oldest gives way.
-    queueHead_ = (queueHead_ + 1) % kQueueSize;
-    --queueCount_;
+  const DMUS_NOTIFICATION_PMSG record{kNotifySegment, option, musicTime};
+  if (option == kSegmentEnded) {
+    end_ = record;
+    endQueued_ = true;
+  } else {
+    if (queueCount_ == kQueueSize) {
+      // Nobody reads (no event loop): the oldest gives way.
+      queueHead_ = (queueHead_ + 1) % kQueueSize;
+      --queueCount_;
+    }
+    queue_[(queueHead_ + queueCount_) % kQueueSize] = record;
+    ++queueCount_;
   }
-  queue_[(queueHead_ + queueCount_) % kQueueSize] = DMUS_NOTIFICATION_PMSG{kNotifySegment, option, musicTime};
-  ++queueCount_;
   if (channel_) {
     channel_->Signal();
   }
@@ -238,7 +248,12 @@ void Player::Queue(std::int32_t option, std::int32_t musicTime) {
 
 bool Player::TakeNotification(DMUS_NOTIFICATION_PMSG& record) {
   if (queueCount_ == 0) {
-    return false;
+    if (!endQueued_) {
+      return false;
+    }
+    record = end_;
+    endQueued_ = false;
+    return true;
   }
   record = queue_[queueHead_];
   queueHead_ = (queueHead_ + 1) % kQueueSize;

@@ -63,7 +63,9 @@ class Player {
   // one, which is handed back to be released outside the lock.
   std::shared_ptr<Instance> Start(std::shared_ptr<Instance> instance, std::int64_t now);
   // Stops that instance at frame now if it is this player's and still plays:
-  // option 4, and its channels are silenced at the next dispatch.
+  // option 4, and its channels are silenced at the next dispatch. The end of
+  // the current instance, queued and not yet taken, is taken back (a starting
+  // instance does the same): a song's end acts only on its own song.
   void Stop(const Instance* instance, std::int64_t now);
   // Stops whatever plays.
   void StopAll(std::int64_t now) { Stop(current_.get(), now); }
@@ -114,10 +116,17 @@ class Player {
   double anchorMusicTime_ = 0.0;
   std::uint16_t silence_ = 0;
 
+  // The song's other notifications wait in a ring that gives way, oldest
+  // first, when nobody reads; the end of the song waits apart and is never
+  // dropped. An end is always the last thing its instance queues, and a new
+  // start or a stop takes it back before queueing anything else, so it is
+  // read after everything in the ring and only while its song is current.
   static constexpr std::size_t kQueueSize = 64;
   std::array<DMUS_NOTIFICATION_PMSG, kQueueSize> queue_{};
   std::size_t queueHead_ = 0;
   std::size_t queueCount_ = 0;
+  DMUS_NOTIFICATION_PMSG end_{};
+  bool endQueued_ = false;
   bool notificationsOn_ = false;
   std::shared_ptr<NotifyChannel> channel_;
 };

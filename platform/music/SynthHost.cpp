@@ -128,11 +128,6 @@ SynthHost::~SynthHost() {
   driver_.reset();
 }
 
-std::shared_ptr<SynthHost> SynthHost::Shared() {
-  static const std::shared_ptr<SynthHost> host = std::make_shared<SynthHost>(Options{});
-  return host;
-}
-
 void SynthHost::Load(Options options) {
   try {
     std::string path = options.soundFont;

@@ -47,10 +47,6 @@ class SynthHost {
   SynthHost(const SynthHost&) = delete;
   SynthHost& operator=(const SynthHost&) = delete;
 
-  // The process's one synthesizer with a real audio output, made (and its
-  // SoundFont load started) on the first call.
-  static std::shared_ptr<SynthHost> Shared();
-
   // Blocks until the SoundFont is loaded; throws the loading error.
   void WaitReady();
   double SampleRate() const noexcept { return sampleRate_; }

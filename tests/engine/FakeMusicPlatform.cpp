@@ -17,6 +17,7 @@ struct FakeMusicPlatform::Impl {
     std::optional<std::int32_t> channel;
     std::deque<DMUS_NOTIFICATION_PMSG> queue;
     int playingState = 0;  // 0: nothing plays
+    int lastState = 0;     // the state started last, playing or ended
     std::string playingFile;
     std::int32_t playingFrom = 0;
     double lastTempo = 120.0;  // of the song started last
@@ -198,9 +199,11 @@ public:
     }
     auto state = std::make_shared<FakeState>(impl_, ++impl_->states, impl_->musicTime);
     Impl::Perf& me = Me();
+    WithdrawEnd(me);
     me.playingState = state->Number();
     me.playingFile = fake->File();
     me.playingFrom = fake->StartPoint();
+    me.lastState = state->Number();
     me.lastTempo = fake->Song().Tempo;
     return state;
   }
@@ -212,6 +215,9 @@ public:
                Num(fakeState ? fakeState->Number() : 0) + "," + Num(time) + "," + Num(flags) + ")",
            "Stop");
     Impl::Perf& me = Me();
+    if (fakeState && fakeState->Number() == me.lastState) {
+      WithdrawEnd(me);
+    }
     if (fakeState && me.playingState == fakeState->Number()) {
       me.playingState = 0;
       me.playingFile.clear();
@@ -231,6 +237,11 @@ public:
   }
 
 private:
+  // As the platform promises: the end of a song replaced or stopped, queued
+  // and not yet taken, leaves the queue.
+  static void WithdrawEnd(Impl::Perf& perf) {
+    std::erase_if(perf.queue, [](const DMUS_NOTIFICATION_PMSG& r) { return r.NotificationOption == kSegmentEnded; });
+  }
   void Record(const std::string& call, const std::string& operation, bool query = false) {
     impl_->Record("Performance" + Num(number_) + "." + call, operation, query);
   }

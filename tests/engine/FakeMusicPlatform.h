@@ -30,7 +30,9 @@ struct FakeSong {
 //
 // The clock does not move by itself: SetMusicTime / Advance. Nothing is queued
 // by itself either: QueueNotification / EndSong queue, DeliverSignals calls
-// the receivers' DXCallback, one call for each notification queued.
+// the receivers' DXCallback, one call for each notification queued. As the
+// real platform does, PlaySegment, and Stop of the state started last, take
+// back an end queued and not yet read.
 //
 // Objects handed to the engine share the fake's record, so they stay valid
 // after the fake is gone (the engine keeps its root object until reset).

@@ -1,9 +1,11 @@
-// Notifications signalled on the rendering thread reach the receiver as queued
+// Notifications signalled on the rendering thread reach the receiver as
 // calls on the GUI thread, one call per notification.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QObject>
 #include <QTest>
 #include <QThread>
 #include <thread>
@@ -83,6 +85,52 @@ TEST(NotificationDelivery, ANewChannelGetsANewIdAndAGonePerformanceSignalsNothin
   EXPECT_TRUE(QTest::qWaitFor([&receiver] { return receiver.ids.size() >= 2; }, 5000));
   EXPECT_EQ(receiver.ids, (std::vector<std::int32_t>{first, second}));
   EXPECT_EQ(receiver.options, (std::vector<std::int32_t>{kSegmentStarted, kSegmentStarted}));
+}
+
+// The rendering thread hands a notification to the GUI thread once: the
+// wake it sends is the event in which the receiver is called, with no second
+// queued call after it. A burst of notifications is one wake and as many calls.
+TEST(NotificationDelivery, TheWakeItselfCallsTheReceiver) {
+  OfflineRig rig;
+  DirectMusicPerformance* performance = rig.performance.get();
+  Receiver receiver(performance);
+  rig.performance->SetNotificationHandle(rig.root->CreateEvent(&receiver));
+  QCoreApplication::processEvents();
+  rig.Play(rig.Load({NoteOn(0, 0, 60), NoteOff(384, 0, 60)}, 768));
+  std::thread audio([&rig] { rig.RenderTo(1.0); });
+  audio.join();
+  QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+  EXPECT_EQ(receiver.options,
+            (std::vector<std::int32_t>{kSegmentStarted, kSegmentAlmostEnded, kSegmentEnded}));
+}
+
+// A window that closes with notifications on their way is not called: the
+// call would reach a destroyed object.
+class WindowLikeReceiver : public QObject, public DirectXEvent {
+ public:
+  explicit WindowLikeReceiver(int& calls) : calls_(calls) {}
+  void DXCallback(std::int32_t) override { ++calls_; }
+
+ private:
+  int& calls_;
+};
+
+TEST(NotificationDelivery, AReceiverThatIsGoneIsNotCalled) {
+  OfflineRig rig;
+  int calls = 0;
+  auto receiver = std::make_unique<WindowLikeReceiver>(calls);
+  rig.performance->SetNotificationHandle(rig.root->CreateEvent(receiver.get()));
+  rig.Play(rig.Load({NoteOn(0, 0, 60), NoteOff(384, 0, 60)}, 768));
+  rig.RenderTo(1.0);
+  receiver.reset();
+  QTest::qWait(50);
+  EXPECT_EQ(calls, 0);
+
+  // A receiver that lives is called as before.
+  auto next = std::make_unique<WindowLikeReceiver>(calls);
+  rig.performance->SetNotificationHandle(rig.root->CreateEvent(next.get()));
+  rig.Play(rig.Load({NoteOn(0, 0, 60), NoteOff(384, 0, 60)}, 768));
+  EXPECT_TRUE(QTest::qWaitFor([&calls] { return calls == 1; }, 5000));
 }
 
 }  // namespace

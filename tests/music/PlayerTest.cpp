@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -119,6 +120,64 @@ TEST(Player, EndOfSongReleasesHeldNotesAndQueuesTheEnd) {
   }
   EXPECT_EQ(options, (std::vector<std::int32_t>{kSegmentStarted, kSegmentAlmostEnded, kSegmentEnded}));
   EXPECT_EQ(player.Current()->state, InstanceState::Ended);
+}
+
+std::vector<std::int32_t> TakeAll(Player& player) {
+  std::vector<std::int32_t> options;
+  DMUS_NOTIFICATION_PMSG record;
+  while (player.TakeNotification(record)) {
+    options.push_back(record.NotificationOption);
+  }
+  return options;
+}
+
+// A song's end that nobody has read yet belongs to that song only: once
+// another song starts, or the ended one is stopped, the end is taken back, so
+// that a reader coming late cannot act on the song that plays now.
+TEST(Player, AnUnreadEndGoesWithItsSong) {
+  struct Case {
+    const char* name;
+    bool startAnother;
+    std::vector<std::int32_t> expected;
+  };
+  const Case cases[] = {
+      {"another song starts", true, {kSegmentStarted, kSegmentAlmostEnded, kSegmentStarted}},
+      {"the ended song is stopped", false, {kSegmentStarted, kSegmentAlmostEnded}},
+  };
+  for (const Case& c : cases) {
+    Player player(kRate);
+    player.EnableNotifications();
+    RecordingOut out;
+    auto first = MakeInstance(MakeData({Msg(0, 0x90, 60, 100)}, 768));
+    player.Start(first, 0);
+    player.Dispatch(30000.0, out);
+    ASSERT_EQ(first->state, InstanceState::Ended) << c.name;
+    if (c.startAnother) {
+      player.Start(MakeInstance(MakeData({Msg(0, 0x90, 62, 100)}, 7680)), 40000);
+    } else {
+      player.Stop(first.get(), 40000);
+    }
+    EXPECT_EQ(TakeAll(player), c.expected) << c.name;
+  }
+}
+
+// The end of the song that plays is never pushed out of the queue, however
+// many notifications wait unread before it; those give way, oldest first.
+TEST(Player, TheEndOfTheSongThatPlaysIsNeverDropped) {
+  Player player(kRate);
+  player.EnableNotifications();
+  RecordingOut out;
+  // A reader away for a long time: a hundred restarts, unread.
+  std::int64_t now = 0;
+  for (int i = 0; i < 100; ++i) {
+    player.Start(MakeInstance(MakeData({Msg(0, 0x90, 60, 100)}, 7680)), now);
+    now += 100;
+  }
+  player.Dispatch(static_cast<double>(now) + 300000.0, out);
+  const std::vector<std::int32_t> options = TakeAll(player);
+  ASSERT_FALSE(options.empty());
+  EXPECT_EQ(options.back(), kSegmentEnded);
+  EXPECT_EQ(std::count(options.begin(), options.end(), kSegmentEnded), 1);
 }
 
 }  // namespace

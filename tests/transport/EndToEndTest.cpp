@@ -122,5 +122,43 @@ INSTANTIATE_TEST_SUITE_P(Transport, EndToEndTest,
                                            EndToEndCase{"LoopOnWrapsToTheFirst", true, {0, 1, 2, 0}, "Playing"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The first song ends while the box that says the second cannot be loaded is
+// open; once the user closes it the third starts, and the first song's end,
+// handled after that, must leave it playing.
+class ChosenSongEndToEndTest : public EndToEndTest {};
+
+TEST_P(ChosenSongEndToEndTest, AnEarlierSongsEndLeavesTheChosenSongPlaying) {
+  const bool loop = GetParam().loop;
+  const std::string missing = MidiTestFile("no-such-song.mid");
+  for (const std::string& song : {kSongs[0], missing, kSongs[2]}) {
+    MdlCodice::AddEntry(*window, song);
+  }
+  window->CmdLoop->SetValue(loop ? kTrue : kFalse);
+  QWidget* viewport = window->LstFiles->viewport();
+  const QPoint row0 = window->LstFiles->visualItemRect(window->LstFiles->item(0)).center();
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, row0);
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, row0);
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, row0);
+  ASSERT_EQ(window->TxtFile->text().toStdString(), kSongs[0]);
+
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, window->LstFiles->visualItemRect(window->LstFiles->item(1)).center());
+  boxes.OnShow = [&](const MsgBoxRequest&) {
+    boxes.OnShow = nullptr;
+    Run(kSeconds[0] + 0.5, [] { return false; });  // the first song ends meanwhile
+  };
+  QTest::mouseClick(window->CmdPlay, Qt::LeftButton, {}, window->CmdPlay->rect().center());
+  ASSERT_EQ(boxes.Shown().size(), 1U);
+  Run(0.5, [] { return false; });
+
+  EXPECT_EQ(window->TxtFile->text().toStdString(), kSongs[2]);
+  EXPECT_EQ(State(), "Playing");
+  EXPECT_EQ(MdlCodice::CurrentIndex, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transport, ChosenSongEndToEndTest,
+                         ::testing::Values(EndToEndCase{"LoopOff", false, {}, "Playing"},
+                                           EndToEndCase{"LoopOn", true, {}, "Playing"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace tw::test

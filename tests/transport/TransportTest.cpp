@@ -472,6 +472,53 @@ INSTANTIATE_TEST_SUITE_P(
                       ForeignFailureCase{"TimerTick", "GetMusicTime", NothingBefore, TickTimer}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A song's end belongs to the song that ended. Held while the Play command's
+// box says that x cannot be loaded, or arriving just as the user starts
+// another entry, it must not act on the song the user chose: c plays on, with
+// Loop off (where the old end would stop it) and on (where it would start a).
+struct ChosenSongCase {
+  const char* name;
+  bool loop;
+  bool endDuringBox;  // false: the end is queued, then the user double-clicks c
+};
+void PrintTo(const ChosenSongCase& c, std::ostream* os) { *os << c.name; }
+
+class ChosenSongTest : public TransportTest, public ::testing::WithParamInterface<ChosenSongCase> {};
+
+TEST_P(ChosenSongTest, AnEarlierSongsEndLeavesTheChosenSongPlaying) {
+  const ChosenSongCase& c = GetParam();
+  MakeSongs({{"a.mid", 60, true}, {"x.mid", 0, false}, {"c.mid", 60, true}});
+  SetLoop(c.loop);
+  DoubleClickRow(0);
+  ASSERT_EQ(PlayingName(), "a.mid");
+  if (c.endDuringBox) {
+    ClickRow(1);
+    boxes.OnShow = [&](const MsgBoxRequest&) {
+      boxes.OnShow = nullptr;
+      fake.EndSong();
+      fake.DeliverSignals();
+    };
+    Click(window->CmdPlay);
+    EXPECT_THAT(boxes.Texts(), ElementsAre(LoadFailure("x.mid")));
+  } else {
+    ASSERT_TRUE(fake.EndSong());
+    DoubleClickRow(2);
+  }
+  fake.DeliverSignals();
+  QTest::qWait(50);  // whatever the window held is handled by now
+
+  EXPECT_EQ(PlayingName(), "c.mid");
+  EXPECT_EQ(State(), "Playing");
+  EXPECT_EQ(MdlCodice::CurrentIndex, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transport, ChosenSongTest,
+                         ::testing::Values(ChosenSongCase{"HeldByTheBoxLoopOff", false, true},
+                                           ChosenSongCase{"HeldByTheBoxLoopOn", true, true},
+                                           ChosenSongCase{"ArrivingAtTheDoubleClickLoopOff", false, false},
+                                           ChosenSongCase{"ArrivingAtTheDoubleClickLoopOn", true, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // --- The list's Delete key ---------------------------------------------------
 
 TEST_F(TransportTest, DeleteShiftsTheEntriesAndTheAdvancePassesOverTheShiftedOne) {

@@ -1,0 +1,53 @@
+// The program shuts the engine and the process's synthesizer down itself,
+// before the application object ends: no thread of theirs is left for static
+// destructors to stop.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/MdlDirectX7.h"
+#include "platform/music/OfflineRender.h"
+#include "platform/music/Platform.h"
+#include "support/TestData.h"
+
+namespace tw::test {
+namespace {
+
+int ThreadCount() {
+  int count = 0;
+  if (DIR* dir = ::opendir("/proc/self/task")) {
+    while (const dirent* entry = ::readdir(dir)) {
+      count += entry->d_name[0] != '.' ? 1 : 0;
+    }
+    ::closedir(dir);
+  }
+  return count;
+}
+
+TEST(Shutdown, TheEngineAndTheSynthesizerLeaveNoThreadBehind) {
+  // Libraries keep threads of their own for the rest of the process (the
+  // OpenMP pool that loads a SoundFont's samples, a sanitizer's): made once
+  // beforehand, they are in the count on both sides.
+  CreateOfflineSynth("")->WaitReady();
+  const int before = ThreadCount();
+  MdlDirectX7::ResetForTests();
+  MdlDirectX7::SetDirectXFactory([] { return CreateDirectX7(); });
+  MdlDirectX7::InitPerformance();
+  MdlDirectX7::LoadSong(MidiTestFile("test-c-major-scale.mid"));
+  MdlDirectX7::PlaySong();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_GT(ThreadCount(), before) << "the synthesizer plays on threads of its own";
+
+  MdlDirectX7::Shutdown();
+  ShutdownMusicPlatform();
+  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_FALSE(MdlDirectX7::HasSegment());
+  MdlDirectX7::ResetForTests();
+}
+
+}  // namespace
+}  // namespace tw::test
