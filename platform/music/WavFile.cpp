@@ -84,7 +84,8 @@ void WavWriter::Write(const float* left, const float* right, std::size_t frames)
     const std::size_t room = framesPerBlock - block_.size() / kBlockAlign;
     const std::size_t n = std::min(frames, room);
     if (dataBytes_ + block_.size() + n * kBlockAlign > kMaxDataBytes) {
-      throw Error(kErrOverflow, "Il file " + file_.Path() + " supererebbe la lunghezza massima di un file WAV.");
+      throw Error(kErrOverflow,
+                  "Il file " + file_.Path() + " supererebbe la lunghezza massima di un file WAV.");
     }
     PutFrames(block_, left, right, n);
     left += n;

@@ -25,8 +25,8 @@ struct ToolRun {
 // Runs the tool through the shell; prefix may set limits first.
 ToolRun RunRender(const std::string& prefix, const std::string& in, const std::string& out) {
   ToolRun run;
-  const std::string command = prefix + "exec '" + std::string(TW_RENDER_TOOL) + "' --soundfont '" + kSoundFont +
-                              "' '" + in + "' '" + out + "' 2>&1";
+  const std::string command = prefix + "exec '" + std::string(TW_RENDER_TOOL) + "' --soundfont '" +
+                              kSoundFont + "' '" + in + "' '" + out + "' 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) {
     ADD_FAILURE() << "cannot run " << command;
@@ -72,10 +72,10 @@ TEST_F(TunewheelRender, WritesTheWholeSongWithItsSizes) {
   char header[44];
   in.read(header, sizeof header);
   const auto u32 = [&header](int at) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(header[at]) |
-                                      (static_cast<std::uint8_t>(header[at + 1]) << 8) |
-                                      (static_cast<std::uint8_t>(header[at + 2]) << 16) |
-                                      (static_cast<std::uint32_t>(static_cast<std::uint8_t>(header[at + 3])) << 24));
+    return static_cast<std::uint32_t>(
+        static_cast<std::uint8_t>(header[at]) | (static_cast<std::uint8_t>(header[at + 1]) << 8) |
+        (static_cast<std::uint8_t>(header[at + 2]) << 16) |
+        (static_cast<std::uint32_t>(static_cast<std::uint8_t>(header[at + 3])) << 24));
   };
   EXPECT_EQ(u32(4), size - 8);
   EXPECT_EQ(u32(40), size - 44);

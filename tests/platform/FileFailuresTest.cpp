@@ -128,7 +128,8 @@ TEST_F(FileFailures, AFileThatMayNotBeReadIsPermissionDeniedEverywhere) {
   std::vector<Failure> failures;
   for (const Use& use : Uses()) {
     failures.push_back(FailureOf([&] { use.open(path); }));
-    EXPECT_EQ(failures.back().number, kErrPermissionDenied) << use.name << ": " << failures.back().description;
+    EXPECT_EQ(failures.back().number, kErrPermissionDenied)
+        << use.name << ": " << failures.back().description;
   }
   EXPECT_EQ(failures[0].description, "Accesso negato al file " + path + ".");
   EXPECT_EQ(failures[1].description, failures[0].description);
