@@ -82,25 +82,30 @@ TEST_F(TunewheelRender, WritesTheWholeSongWithItsSizes) {
 }
 
 // Each failure is said in the program's words, naming the file, and leaves
-// no file behind; the disk filling up midway is the kernel's file-size limit
+// no output file behind; the disk filling up midway is the kernel's file-size limit
 // (the signal it would send is ignored, as a full disk sends none).
 TEST_F(TunewheelRender, AnOutputThatCannotBeWrittenIsSaidAndLeavesNoFile) {
   struct Case {
     const char* what;
     std::string prefix;
+    std::string in;
     std::string out;
     std::string message;
   };
   const std::string full = folder_ + "/full.wav";
   const std::string nowhere = folder_ + "/none/song.wav";
+  const std::string noSong = folder_ + "/gone.mid";
+  const std::string early = folder_ + "/early.wav";
   const Case cases[] = {
-      {"disk full midway", "trap '' XFSZ; ulimit -f 64; ", full,
+      {"disk full midway", "trap '' XFSZ; ulimit -f 64; ", song_, full,
        "tunewheel-render: Disco pieno durante la scrittura del file " + full + ".\n"},
-      {"missing folder", "", nowhere,
+      {"missing folder", "", song_, nowhere,
        "tunewheel-render: Impossibile trovare il percorso del file " + nowhere + ".\n"},
+      // The output is made before the song is read; it does not stay.
+      {"missing song", "", noSong, early, "tunewheel-render: Impossibile trovare il file " + noSong + ".\n"},
   };
   for (const Case& c : cases) {
-    const ToolRun run = RunRender(c.prefix, song_, c.out);
+    const ToolRun run = RunRender(c.prefix, c.in, c.out);
     EXPECT_EQ(run.exitCode, 1) << c.what;
     EXPECT_EQ(run.output, c.message) << c.what;
     EXPECT_FALSE(std::filesystem::exists(c.out)) << c.what;
