@@ -23,6 +23,12 @@ void RaiseFileError(int number, const std::string& path) {
       throw Error(number, "Disco pieno durante la scrittura del file " + name + ".");
     case kErrBadFileNameOrNumber:
       throw Error(number, "Nome di file non valido: " + name + ".");
+    case kErrDeviceIo:
+      throw Error(number, "Errore di lettura o scrittura nel file " + name + ".");
+    case kErrPathFileAccess:
+      throw Error(number, "Il percorso " + name + " non indica un file.");
+    case kErrOutOfMemory:
+      throw Error(number, "Il file " + name + " è troppo grande per essere letto.");
     default:
       throw Error(number, "Impossibile aprire il file " + name + ".");
   }

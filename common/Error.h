@@ -8,6 +8,7 @@ namespace tw {
 // Error numbers that callers test for. The texts users see are the descriptions.
 inline constexpr int kErrInvalidArgument = 5;
 inline constexpr int kErrOverflow = 6;
+inline constexpr int kErrOutOfMemory = 7;
 inline constexpr int kErrDivisionByZero = 11;
 inline constexpr int kErrFileNotFound = 53;
 inline constexpr int kErrFileAlreadyOpen = 55;
@@ -17,6 +18,7 @@ inline constexpr int kErrInputPastEnd = 62;
 inline constexpr int kErrBadFileNameOrNumber = 52;
 inline constexpr int kErrTooManyFiles = 67;
 inline constexpr int kErrPermissionDenied = 70;
+inline constexpr int kErrPathFileAccess = 75;
 inline constexpr int kErrPathNotFound = 76;
 inline constexpr int kErrObjectNotSet = 91;
 inline constexpr int kErrPlatform = 1000;  // a failure reported by the music platform

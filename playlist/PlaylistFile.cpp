@@ -1,136 +1,17 @@
 #include "playlist/PlaylistFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "common/Error.h"
 #include "platform/dialogs/CmDlg.h"
 #include "platform/dialogs/MsgBox.h"
+#include "platform/files/FileIo.h"
 #include "playlist/MdlCodice.h"
 
 namespace tw::MdlCodice {
 
 namespace {
 
-constexpr int kErrPathFileAccess = 75;
-
 constexpr std::int32_t kSaveFlags = kOfnOverwritePrompt | kOfnHideReadOnly | kOfnPathMustExist | kOfnExplorer;
 constexpr std::int32_t kMaxAnswer = 32767;
-
-[[noreturn]] void RaiseFromErrno(int error, const std::string& path) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      RaiseFileError(kErrPathNotFound, path);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      RaiseFileError(kErrPermissionDenied, path);
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      RaiseFileError(kErrDiskFull, path);
-    case ENAMETOOLONG:
-      RaiseFileError(kErrBadFileNameOrNumber, path);
-    case EMFILE:
-    case ENFILE:
-      RaiseFileError(kErrTooManyFiles, path);
-    case EIO:
-      RaiseFileError(kErrDeviceIo, path);
-    default:
-      RaiseFileError(kErrPathFileAccess, path);
-  }
-}
-
-// One open file descriptor, closed on every way out.
-class Fd {
-public:
-  explicit Fd(int fd) noexcept : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const noexcept { return fd_; }
-  // Closes now and reports whether the close succeeded (a delayed write error
-  // on a network file shows up here).
-  bool Close() noexcept {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
-private:
-  int fd_;
-};
-
-// A name holding a character 0 cannot be handed to the system: it would be
-// cut short there and name another file (a multiple selection ending in
-// ".m3u" would open its folder).
-void CheckName(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) {
-    RaiseFileError(kErrBadFileNameOrNumber, path);
-  }
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  CheckName(path);
-  // Read-only, so that a play list the user may read but not write (a shared
-  // or read-only folder) still opens.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) {
-    if (errno != ENOENT) {
-      RaiseFromErrno(errno, path);
-    }
-    // A name that names no file is created empty, as opening it for reading
-    // and writing would; it then gives no entries.
-    Fd created(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-    if (created.Get() < 0) {
-      RaiseFromErrno(errno, path);
-    }
-    return {};
-  }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      RaiseFromErrno(errno, path);
-    }
-    if (n == 0) {
-      return bytes;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  CheckName(path);
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.Get() < 0) {
-    RaiseFromErrno(errno, path);
-  }
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd.Get(), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      RaiseFromErrno(errno, path);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (!fd.Close()) {
-    RaiseFromErrno(errno, path);
-  }
-}
 
 std::string_view TrimSpaces(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
@@ -166,7 +47,10 @@ void AddPlaylistLines(PlaylistWindow& window, std::string_view bytes) {
 
 void LoadPlaylistFile(PlaylistWindow& window, const std::string& path) {
   PlaylistFolder = FolderOf(path);
-  AddPlaylistLines(window, ReadWholeFile(path));
+  // Read without asking to write, so that a play list the user may read but
+  // not write (a shared or read-only folder) still opens; a name that names no
+  // file is created empty, as opening it for reading and writing would.
+  AddPlaylistLines(window, ReadWholeFileOrCreate(path));
 }
 
 std::string PlaylistFileText() {
@@ -195,8 +79,10 @@ void SavePlaylistCommand(CmDlg& dialog) {
   MsgBox("Temporaneamente sono salvati solo i percorsi assoluti.", kVbInformation);
   try {
     // A cancelled dialog leaves an empty name, whose opening fails and is
-    // reported like any other failure.
-    WriteWholeFile(dialog.FileName, PlaylistFileText());
+    // reported like any other failure. The old list is replaced only once the
+    // new one is wholly on the disk: a failure midway (a full disk) leaves it
+    // as it was, rather than the lines written before the failure.
+    ReplaceFileContent(dialog.FileName, PlaylistFileText());
   } catch (const Error& e) {
     MsgBox(e.Description(), kVbInformation);
   }

@@ -37,7 +37,8 @@ std::string PlaylistFileText();
 
 // The Save command: asks for a name with the Save dialog, says that only full
 // paths are saved, and writes the play list there. Every failure is shown in
-// an information box and ends the command.
+// an information box and ends the command; a failed save leaves the file that
+// was there as it was.
 void SavePlaylistCommand(CmDlg& dialog);
 
 }  // namespace MdlCodice

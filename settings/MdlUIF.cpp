@@ -59,6 +59,10 @@ std::int32_t OpenUIF(const std::string& path, bool deleteFirst, bool append) {
   int handle = 0;
   try {
     if (deleteFirst && FileExists(path)) {
+      // A file that cannot be opened for reading and writing is not ours to
+      // replace (its owner made it read-only to keep it as it is), although
+      // the folder would let us delete it: the open fails here, before the delete.
+      CheckWritable(path);
       DeleteFile(path);
     }
     handle = FreeFile();

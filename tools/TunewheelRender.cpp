@@ -1,7 +1,8 @@
 // tunewheel-render [--soundfont PATH] IN OUT.wav: plays a music file through
 // the player's own sequencer and synthesizer on a manual sample clock and
 // writes it as a WAV file (44.1 kHz, 16-bit, stereo), until the song's end
-// and its release tail.
+// and its release tail. The file is written as the song is rendered, so
+// memory does not grow with the song's length.
 
 #include <cstdio>
 #include <cstring>
@@ -43,9 +44,14 @@ int main(int argc, char** argv) {
     return Usage();
   }
   try {
+    // The output is opened first, so that an unwritable one is reported
+    // before the song is rendered; a failure later removes the partial file.
+    tw::WavWriter wav(files[1], static_cast<std::uint32_t>(kSampleRate));
     const auto host = tw::CreateOfflineSynth(soundFont, kSampleRate);
-    const tw::RenderedAudio audio = tw::RenderSongFile(host, files[0]);
-    tw::WriteWav16(files[1], audio.left, audio.right, static_cast<std::uint32_t>(kSampleRate));
+    tw::RenderSongFileTo(host, files[0], [&wav](const float* left, const float* right, int frames) {
+      wav.Write(left, right, static_cast<std::size_t>(frames));
+    });
+    wav.Finish();
   } catch (const tw::Error& e) {
     std::fprintf(stderr, "tunewheel-render: %s\n", e.Description().c_str());
     return 1;

@@ -1,6 +1,5 @@
 #include "platform/files/Files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <memory>
 
 #include "common/Error.h"
+#include "platform/files/FileErrors.h"
+#include "platform/files/FileIo.h"
 
 namespace tw {
 
@@ -17,15 +18,12 @@ namespace {
 
 constexpr std::int64_t kReadBlock = 4096;
 
-// One open file: its descriptor, our own position, its length and a small
-// read-ahead block, so that reading byte by byte costs no system call a byte.
-class OpenedFile {
+// One file under a handle: its descriptor, our own position, its length and a
+// small read-ahead block, so that reading byte by byte costs no system call a byte.
+class HandleFile {
  public:
-  OpenedFile(int fd, std::string path, FileMode mode, std::int64_t length)
-      : fd_(fd), path_(std::move(path)), mode_(mode), length_(length) {}
-  ~OpenedFile() { ::close(fd_); }
-  OpenedFile(const OpenedFile&) = delete;
-  OpenedFile& operator=(const OpenedFile&) = delete;
+  HandleFile(FileDescriptor fd, std::string path, FileMode mode, std::int64_t length)
+      : fd_(std::move(fd)), path_(std::move(path)), mode_(mode), length_(length) {}
 
   const std::string& Path() const noexcept { return path_; }
   FileMode Mode() const noexcept { return mode_; }
@@ -39,6 +37,9 @@ class OpenedFile {
     while (done < count && position_ < length_) {
       if (position_ < cacheStart_ || position_ >= cacheStart_ + cacheLength_) {
         Fill();
+        if (cacheLength_ == 0) {
+          break;
+        }
       }
       const std::int64_t offset = position_ - cacheStart_;
       const std::int64_t n = std::min(count - done, cacheLength_ - offset);
@@ -50,66 +51,24 @@ class OpenedFile {
   }
 
   void Write(std::string_view bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    std::int64_t at = position_;
-    while (left > 0) {
-      const ssize_t n = ::pwrite(fd_, data, left, at);
-      if (n < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        RaiseErrno(errno);
-      }
-      data += n;
-      left -= static_cast<std::size_t>(n);
-      at += n;
-    }
+    WriteAt(fd_, position_, bytes, path_);
     // The block read ahead may now hold stale bytes.
     cacheLength_ = 0;
-    position_ = at;
-    length_ = std::max(length_, at);
-  }
-
-  [[noreturn]] void RaiseErrno(int error) const {
-    switch (error) {
-      case ENOSPC:
-      case EDQUOT:
-      case EFBIG:
-        RaiseFileError(kErrDiskFull, path_);
-      case EACCES:
-      case EPERM:
-      case EROFS:
-      case EBADF:
-        RaiseFileError(kErrPermissionDenied, path_);
-      default:
-        throw Error(kErrDeviceIo, "Errore di lettura o scrittura nel file " + path_ + ".");
-    }
+    position_ += static_cast<std::int64_t>(bytes.size());
+    length_ = std::max(length_, position_);
   }
 
  private:
   void Fill() {
     cacheStart_ = position_;
-    cacheLength_ = 0;
-    for (;;) {
-      const ssize_t n = ::pread(fd_, cache_.data(), cache_.size(), cacheStart_);
-      if (n < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        RaiseErrno(errno);
-      }
-      if (n == 0) {
-        // Shorter than we knew: someone else shortened it. Take it as it is now.
-        length_ = cacheStart_;
-        return;
-      }
-      cacheLength_ = n;
-      return;
+    cacheLength_ = ReadAt(fd_, cacheStart_, cache_.data(), kReadBlock, path_);
+    if (cacheLength_ == 0) {
+      // Shorter than we knew: someone else shortened it. Take it as it is now.
+      length_ = cacheStart_;
     }
   }
 
-  int fd_;
+  FileDescriptor fd_;
   std::string path_;
   FileMode mode_;
   std::int64_t length_;
@@ -119,8 +78,8 @@ class OpenedFile {
   std::int64_t cacheLength_ = 0;
 };
 
-std::array<std::unique_ptr<OpenedFile>, kMaxFileHandle + 1>& Table() {
-  static std::array<std::unique_ptr<OpenedFile>, kMaxFileHandle + 1> table;
+std::array<std::unique_ptr<HandleFile>, kMaxFileHandle + 1>& Table() {
+  static std::array<std::unique_ptr<HandleFile>, kMaxFileHandle + 1> table;
   return table;
 }
 
@@ -128,51 +87,19 @@ std::array<std::unique_ptr<OpenedFile>, kMaxFileHandle + 1>& Table() {
   throw Error(kErrBadFileNameOrNumber, "Numero di file non valido: " + std::to_string(handle) + ".");
 }
 
-OpenedFile& Opened(int handle) {
+HandleFile& Opened(int handle) {
   if (handle < 1 || handle > kMaxFileHandle || !Table()[static_cast<std::size_t>(handle)]) {
     RaiseBadHandle(handle);
   }
   return *Table()[static_cast<std::size_t>(handle)];
 }
 
-OpenedFile& OpenedForReading(int handle) {
-  OpenedFile& file = Opened(handle);
+HandleFile& OpenedForReading(int handle) {
+  HandleFile& file = Opened(handle);
   if (file.Mode() != FileMode::kBinary) {
     throw Error(kErrBadFileMode, "Il file " + file.Path() + " è aperto in sola scrittura.");
   }
   return file;
-}
-
-[[noreturn]] void RaiseOpenError(int error, const std::string& path) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      RaiseFileError(kErrPathNotFound, path);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-      RaiseFileError(kErrPermissionDenied, path);
-    case ENAMETOOLONG:
-      RaiseFileError(kErrBadFileNameOrNumber, path);
-    case ENOSPC:
-    case EDQUOT:
-      RaiseFileError(kErrDiskFull, path);
-    case EMFILE:
-    case ENFILE:
-      throw Error(kErrTooManyFiles, "Troppi file aperti: impossibile aprire il file " + path + ".");
-    default:
-      RaiseFileError(kErrDeviceIo, path);
-  }
-}
-
-int OpenRetrying(const std::string& path, int flags) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 }  // namespace
@@ -194,31 +121,16 @@ void OpenFile(int handle, const std::string& path, FileMode mode) {
     throw Error(kErrFileAlreadyOpen, "Il file numero " + std::to_string(handle) +
                                          " è già aperto: impossibile aprire il file " + path + ".");
   }
-  if (path.empty() || path.find('\0') != std::string::npos) {
-    RaiseFileError(kErrBadFileNameOrNumber, path);
-  }
-  const int flags = mode == FileMode::kBinary ? (O_RDWR | O_CREAT) : (O_WRONLY | O_CREAT | O_TRUNC);
-  int fd = OpenRetrying(path, flags);
-  if (fd < 0) {
-    const int error = errno;
-    // A byte stream that may not be written (a play list on a read-only disc)
-    // is still opened for reading; a write to it then fails.
-    if (mode == FileMode::kBinary &&
-        (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY)) {
-      fd = OpenRetrying(path, O_RDONLY);
-    }
-    if (fd < 0) {
-      RaiseOpenError(error, path);
-    }
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    // A device or a pipe is no file of ours: its length means nothing.
-    ::close(fd);
-    RaiseFileError(kErrPermissionDenied, path);
+  // The settings file is read and written under one handle: a file that may
+  // not be written is refused, never opened for reading alone, so that its
+  // records are neither applied as if it could be saved nor replaced later.
+  OpenedFile opened =
+      OpenSystemFile(path, mode == FileMode::kBinary ? OpenFor::kReadingAndWritingOrNew : OpenFor::kOutput);
+  if (mode == FileMode::kBinary) {
+    CheckReadLength(opened.length, path);
   }
   Table()[static_cast<std::size_t>(handle)] =
-      std::make_unique<OpenedFile>(fd, path, mode, static_cast<std::int64_t>(info.st_size));
+      std::make_unique<HandleFile>(std::move(opened.fd), path, mode, opened.length);
 }
 
 void CloseFile(int handle) noexcept {
@@ -240,7 +152,7 @@ std::int64_t FileLength(int handle) {
 }
 
 bool AtEndOfFile(int handle) {
-  const OpenedFile& file = Opened(handle);
+  const HandleFile& file = Opened(handle);
   return file.Position() >= file.Length();
 }
 
@@ -249,7 +161,7 @@ std::int64_t FilePosition(int handle) {
 }
 
 void SeekFile(int handle, std::int64_t position) {
-  OpenedFile& file = Opened(handle);
+  HandleFile& file = Opened(handle);
   if (position < 0) {
     RaiseInvalidArgument();
   }
@@ -257,7 +169,7 @@ void SeekFile(int handle, std::int64_t position) {
 }
 
 std::uint8_t ReadByte(int handle) {
-  OpenedFile& file = OpenedForReading(handle);
+  HandleFile& file = OpenedForReading(handle);
   char byte = 0;
   if (file.Read(&byte, 1) != 1) {
     throw Error(kErrInputPastEnd, "Lettura oltre la fine del file " + file.Path() + ".");
@@ -266,7 +178,7 @@ std::uint8_t ReadByte(int handle) {
 }
 
 std::string ReadBytes(int handle, std::int64_t count) {
-  OpenedFile& file = OpenedForReading(handle);
+  HandleFile& file = OpenedForReading(handle);
   if (count < 0) {
     RaiseInvalidArgument();
   }
@@ -296,7 +208,13 @@ void DeleteFile(const std::string& path) {
     RaiseFileError(kErrFileNotFound, path);
   }
   if (::unlink(path.c_str()) != 0) {
-    RaiseOpenError(errno, path);
+    RaiseSystemFileError(errno, path);
+  }
+}
+
+void CheckWritable(const std::string& path) {
+  if (FileExists(path)) {
+    static_cast<void>(OpenSystemFile(path, OpenFor::kReadingAndWriting));
   }
 }
 

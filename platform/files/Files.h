@@ -9,7 +9,7 @@ namespace tw {
 // The file layer: files opened under small handle numbers, as the play list and
 // the settings file use them. Handles run from 1 to kMaxFileHandle; FreeFile()
 // gives the lowest one not in use. Every failure raises tw::Error with an
-// Italian description that names the file.
+// Italian description that names the file, as FileErrors.h lists them.
 //
 // Used from the window's thread only. A file is assumed not to change under us
 // while we hold it open: its length is taken at opening and kept up to date by
@@ -19,8 +19,9 @@ inline constexpr int kMaxFileHandle = 255;
 inline constexpr int kErrBadFileMode = 54;
 
 enum class FileMode {
-  kBinary,  // a byte stream for reading and writing; a missing file is created empty,
-            // a file that may only be read is opened for reading
+  kBinary,  // a byte stream for reading and writing; a missing file is created empty.
+            // A file that may only be read is refused (never opened for reading
+            // alone), and so is one longer than kMaxReadFileBytes.
   kOutput,  // text output; the file is created, or emptied if it exists
 };
 
@@ -63,6 +64,10 @@ void PrintLine(int handle, std::string_view text);
 
 // Deletes a file; raises when there is none or it cannot be deleted.
 void DeleteFile(const std::string& path);
+
+// Raises what opening path for reading and writing would raise (a file that
+// may only be read, a folder); changes nothing. A missing file passes.
+void CheckWritable(const std::string& path);
 
 // Whether a file (not a folder) exists at path.
 bool FileExists(const std::string& path) noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,9 +27,19 @@ std::shared_ptr<SynthHost> CreateOfflineSynth(const std::string& soundFont, doub
 template <typename Done>
 RenderedAudio RenderUntil(SynthHost& host, std::int64_t maxFrames, Done done, int blockFrames = 1024);
 
-// Plays the music file from its start through the whole performance path
-// (loader, segment, performance) on host, until the song's end and then its
-// release tail: until the sound has died away (or tailLimitSeconds passed).
+// Receives rendered frames block by block, in order.
+using AudioSink = std::function<void(const float* left, const float* right, int frames)>;
+
+// Plays the music file from its start (tick 0) through the whole performance
+// path (loader, segment, performance) on host, until the song's end and then
+// its release tail: until the sound has died away (or tailLimitSeconds
+// passed). Each block goes to sink as soon as it is rendered and nothing is
+// kept, so memory stays the same however long the song; an exception from
+// sink ends the rendering.
+void RenderSongFileTo(const std::shared_ptr<SynthHost>& host, const std::string& path, const AudioSink& sink,
+                      double tailLimitSeconds = 5.0);
+
+// The same, collected in memory.
 RenderedAudio RenderSongFile(const std::shared_ptr<SynthHost>& host, const std::string& path,
                              double tailLimitSeconds = 5.0);
 

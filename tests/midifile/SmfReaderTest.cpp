@@ -608,19 +608,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Loading from a path ----------------------------------------------------
 
+// A missing file and a missing folder on its way are told apart; a folder is
+// no file. (The same failures of play lists and settings files give the same
+// errors: tests/platform/FileFailuresTest.cpp.)
 TEST(SongFile, FileErrorsNameTheFile) {
-  try {
-    LoadSongFile("/nonexistent/tunewheel/song.mid");
-    FAIL() << "no error";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.Number(), kErrFileNotFound);
-    EXPECT_NE(error.Description().find("/nonexistent/tunewheel/song.mid"), std::string::npos);
-  }
-  try {
-    LoadSongFile("/tmp");
-    FAIL() << "no error";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.Description(), "/tmp non è un file musicale");
+  struct Case {
+    const char* path;
+    int number;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"/tmp/tunewheel-no-such-song.mid", kErrFileNotFound,
+       "Impossibile trovare il file /tmp/tunewheel-no-such-song.mid."},
+      {"/nonexistent/tunewheel/song.mid", kErrPathNotFound,
+       "Impossibile trovare il percorso del file /nonexistent/tunewheel/song.mid."},
+      {"/tmp", kErrPathFileAccess, "Il percorso /tmp non indica un file."},
+  };
+  for (const Case& c : cases) {
+    try {
+      LoadSongFile(c.path);
+      ADD_FAILURE() << c.path << ": no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Number(), c.number) << c.path;
+      EXPECT_EQ(error.Description(), c.description);
+    }
   }
 }
 

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -194,6 +200,63 @@ TEST_F(SaveCommand, FailuresAreShownAfterTheNote) {
     EXPECT_EQ(boxes_.Shown()[1].Style, kVbInformation);
   }
   EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The kernel's file-size limit refuses a write as a full disk would. It is set
+// in a child process so that nothing else in this test run feels it.
+TEST_F(SaveCommand, ASaveThatFailsMidwayLeavesTheOldListWhole) {
+  const std::string old = "/old/one.mid\r\n/old/two.mid\r\n";
+  const std::string out = Write("list.m3u", old);
+  for (int i = 0; i < 200; ++i) {
+    AddEntry(window_, "/new/a longer name for song " + std::to_string(i) + ".mid");
+  }
+  ASSERT_GT(PlaylistFileText().size(), 4096u);
+  answerer_.Answer(out);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    SavePlaylistCommand(dialog_);
+    const bool reported = boxes_.Shown().size() == 2 &&
+                          boxes_.Shown()[1].Text == "Disco pieno durante la scrittura del file " + out + ".";
+    ::_exit(reported ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the full disk was not reported";
+  EXPECT_EQ(Read(out), old);
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(dir_.path().toStdString())) {
+    names.push_back(item.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"list.m3u"}) << "a partial file was left behind";
+}
+
+// Saving writes a new file and renames it over the old one. A rename needs no
+// permission of the old file's own, so a list its owner made read-only is
+// refused first; a list that may be written keeps its permissions.
+TEST_F(SaveCommand, OverAnOldListItsPermissionsHold) {
+  AddEntry(window_, "/a/1.mid");
+  struct Case {
+    mode_t mode;
+    bool saved;
+  };
+  for (const Case& c : {Case{0444, false}, Case{0640, true}}) {
+    boxes_.Clear();
+    const std::string out = Write("old" + std::to_string(c.mode) + ".m3u", "/old.mid\r\n");
+    ::chmod(out.c_str(), c.mode);
+    answerer_.Answer(out);
+    SavePlaylistCommand(dialog_);
+    EXPECT_EQ(Read(out), c.saved ? "/a/1.mid\r\n" : "/old.mid\r\n") << c.mode;
+    EXPECT_EQ(std::filesystem::status(out).permissions(), static_cast<std::filesystem::perms>(c.mode)) << c.mode;
+    const std::vector<std::string> expected =
+        c.saved ? std::vector<std::string>{kNote}
+                : std::vector<std::string>{kNote, "Accesso negato al file " + out + "."};
+    EXPECT_EQ(boxes_.Texts(), expected) << c.mode;
+  }
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "TempFolder.h"
 #include "common/Error.h"
 #include "platform/files/Files.h"
+#include "support/OrdinaryUser.h"
 
 namespace tw {
 namespace {
@@ -168,7 +170,7 @@ TEST_F(FilesTest, FailuresRaiseTheirErrors) {
       {"folder missing", [&] { OpenFile(1, missingFolder, FileMode::kBinary); }, kErrPathNotFound,
        missingFolder},
       {"empty name", [] { OpenFile(1, "", FileMode::kOutput); }, kErrBadFileNameOrNumber, ""},
-      {"a folder", [&] { OpenFile(1, folder_.Path(), FileMode::kBinary); }, kErrPermissionDenied,
+      {"a folder", [&] { OpenFile(1, folder_.Path(), FileMode::kBinary); }, kErrPathFileAccess,
        folder_.Path()},
       {"handle in use", [&] { OpenFile(2, present, FileMode::kBinary); }, kErrFileAlreadyOpen, present},
       {"handle 0", [&] { OpenFile(0, present, FileMode::kBinary); }, kErrBadFileNameOrNumber, "0"},
@@ -191,21 +193,34 @@ TEST_F(FilesTest, FailuresRaiseTheirErrors) {
   EXPECT_FALSE(IsFileOpen(1));
 }
 
-// Permission bits do not bind the superuser, so this case needs an ordinary user.
-TEST_F(FilesTest, AFileThatMayOnlyBeReadIsOpenedForReading) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "permission bits do not bind the superuser";
-  }
-  const std::string path = folder_.File("readonly.m3u");
+// A file that may only be read is refused for reading and writing, never
+// opened for reading alone (a settings file would be applied and later
+// replaced). The superuser, whom the system would let write it, is refused
+// too; an ordinary user is refused by the system itself.
+TEST_F(FilesTest, AFileThatMayOnlyBeReadIsRefusedAndLeftAlone) {
+  ::chmod(folder_.Path().c_str(), 0777);
+  const std::string path = folder_.File("readonly.uif");
   WriteRaw(path, "abc");
   ::chmod(path.c_str(), 0444);
-  OpenFile(1, path, FileMode::kBinary);
-  EXPECT_EQ(ReadBytes(1, 10), "abc");
-  EXPECT_EQ(ErrorNumberOf([] { WriteBytes(1, "x"); }), kErrPermissionDenied);
-  std::string description;
-  EXPECT_EQ(ErrorNumberOf([&] { OpenFile(2, path, FileMode::kOutput); }, &description), kErrPermissionDenied);
-  EXPECT_NE(description.find(path), std::string::npos);
-  ::chmod(path.c_str(), 0644);
+  for (const bool ordinaryUser : {false, true}) {
+    SCOPED_TRACE(ordinaryUser ? "as an ordinary user" : "as the user running the tests");
+    std::optional<test::OrdinaryUser> user;
+    if (ordinaryUser) {
+      user.emplace();
+      if (!user->Ready()) {
+        GTEST_SKIP() << "the superuser cannot act as an ordinary user here";
+      }
+    }
+    for (const FileMode mode : {FileMode::kBinary, FileMode::kOutput}) {
+      std::string description;
+      EXPECT_EQ(ErrorNumberOf([&] { OpenFile(1, path, mode); }, &description), kErrPermissionDenied);
+      EXPECT_EQ(description, "Accesso negato al file " + path + ".");
+      EXPECT_FALSE(IsFileOpen(1));
+    }
+    EXPECT_EQ(ErrorNumberOf([&] { CheckWritable(path); }), kErrPermissionDenied);
+    user.reset();
+    EXPECT_EQ(ReadRaw(path), "abc");
+  }
 }
 
 TEST_F(FilesTest, ExistsAndDelete) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "TempFolder.h"
@@ -15,6 +16,7 @@
 #include "settings/PlayerSettings.h"
 #include "settings/PlayerSettingsTarget.h"
 #include "settings/SettingText.h"
+#include "support/OrdinaryUser.h"
 #include "support/ScopedEnv.h"
 
 namespace tw {
@@ -195,6 +197,43 @@ TEST_F(PlayerSettingsTest, AFileThatCannotBeOpenedIsNeitherReadNorWritten) {
   SaveSettingsTo(path_, window);
   EXPECT_TRUE(window.log.empty());
   EXPECT_TRUE(std::filesystem::is_directory(path_));
+}
+
+// Its owner made the file read-only to keep these settings. It cannot be
+// opened for reading and writing, so nothing is set from it, and it is never
+// deleted and written anew, although its folder would allow that. The
+// superuser, whom the system lets write such a file, is held to it as well;
+// the second round runs as an ordinary user, whom the system itself refuses.
+TEST_F(PlayerSettingsTest, AReadOnlyFileIsNeitherAppliedNorReplaced) {
+  ::chmod(folder_.Path().c_str(), 0777);
+  const std::string pinned = Records(300, 400, 0, 500);
+  for (const bool ordinaryUser : {false, true}) {
+    SCOPED_TRACE(ordinaryUser ? "as an ordinary user" : "as the user running the tests");
+    std::filesystem::remove(path_);
+    WriteRaw(path_, pinned);
+    ::chmod(path_.c_str(), 0444);
+    struct stat before {};
+    ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+    std::optional<test::OrdinaryUser> user;
+    if (ordinaryUser) {
+      user.emplace();
+      if (!user->Ready()) {
+        GTEST_SKIP() << "the superuser cannot act as an ordinary user here";
+      }
+    }
+    FakeWindow window;
+    LoadSettingsFrom(path_, window);
+    EXPECT_TRUE(window.log.empty());
+    window.top = 9000;
+    window.loop = kTrue;
+    SaveSettingsTo(path_, window);
+    user.reset();
+    EXPECT_EQ(ReadRaw(path_), pinned);
+    struct stat after {};
+    ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was deleted and made anew";
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+  }
 }
 
 TEST_F(PlayerSettingsTest, TheFileLivesBesideTheExecutable) {

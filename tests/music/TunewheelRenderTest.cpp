@@ -1,0 +1,116 @@
+// tunewheel-render run as users run it: the exported file, and what it says
+// and leaves behind when the output cannot be written.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/TestSmf.h"
+
+namespace tw::test {
+namespace {
+
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+struct ToolRun {
+  std::string output;  // stdout and stderr together
+  int exitCode = -1;
+};
+
+// Runs the tool through the shell; prefix may set limits first.
+ToolRun RunRender(const std::string& prefix, const std::string& in, const std::string& out) {
+  ToolRun run;
+  const std::string command = prefix + "exec '" + std::string(TW_RENDER_TOOL) + "' --soundfont '" +
+                              kSoundFont + "' '" + in + "' '" + out + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return run;
+  }
+  char buffer[512];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    run.output.append(buffer, n);
+  }
+  const int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class TunewheelRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tw-render-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    song_ = folder_ + "/song.mid";
+    // Two seconds of a chord.
+    const std::vector<std::uint8_t> bytes =
+        MakeSmf({NoteOn(0, 0, 60), NoteOn(0, 0, 64), NoteOff(3072, 0, 60), NoteOff(3072, 0, 64)});
+    std::ofstream(song_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string folder_;
+  std::string song_;
+};
+
+TEST_F(TunewheelRender, WritesTheWholeSongWithItsSizes) {
+  const std::string out = folder_ + "/song.wav";
+  const ToolRun run = RunRender("", song_, out);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+  const auto size = std::filesystem::file_size(out);
+  EXPECT_GT(size, 44u + 2u * 44100u * 4u);  // the song and its release tail
+  std::ifstream in(out, std::ios::binary);
+  char header[44];
+  in.read(header, sizeof header);
+  const auto u32 = [&header](int at) {
+    return static_cast<std::uint32_t>(
+        static_cast<std::uint8_t>(header[at]) | (static_cast<std::uint8_t>(header[at + 1]) << 8) |
+        (static_cast<std::uint8_t>(header[at + 2]) << 16) |
+        (static_cast<std::uint32_t>(static_cast<std::uint8_t>(header[at + 3])) << 24));
+  };
+  EXPECT_EQ(u32(4), size - 8);
+  EXPECT_EQ(u32(40), size - 44);
+}
+
+// Each failure is said in the program's words, naming the file, and leaves
+// no output file behind; the disk filling up midway is the kernel's file-size limit
+// (the signal it would send is ignored, as a full disk sends none).
+TEST_F(TunewheelRender, AnOutputThatCannotBeWrittenIsSaidAndLeavesNoFile) {
+  struct Case {
+    const char* what;
+    std::string prefix;
+    std::string in;
+    std::string out;
+    std::string message;
+  };
+  const std::string full = folder_ + "/full.wav";
+  const std::string nowhere = folder_ + "/none/song.wav";
+  const std::string noSong = folder_ + "/gone.mid";
+  const std::string early = folder_ + "/early.wav";
+  const Case cases[] = {
+      {"disk full midway", "trap '' XFSZ; ulimit -f 64; ", song_, full,
+       "tunewheel-render: Disco pieno durante la scrittura del file " + full + ".\n"},
+      {"missing folder", "", song_, nowhere,
+       "tunewheel-render: Impossibile trovare il percorso del file " + nowhere + ".\n"},
+      // The output is made before the song is read; it does not stay.
+      {"missing song", "", noSong, early, "tunewheel-render: Impossibile trovare il file " + noSong + ".\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunRender(c.prefix, c.in, c.out);
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(run.output, c.message) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(c.out)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tw::test
