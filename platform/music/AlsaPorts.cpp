@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/Error.h"
+#include "common/MidiBytes.h"
 #include "platform/music/LibraryLog.h"
 #include "platform/music/Player.h"
 
@@ -131,8 +132,8 @@ void AlsaPlayback::Send(std::span<const std::uint8_t> message) {
   if (message.empty()) {
     return;
   }
-  if (message[0] >= 0x80 && message[0] < 0xF0) {
-    sounded_ = static_cast<std::uint16_t>(sounded_ | (1u << (message[0] & 0x0F)));
+  if (IsChannelStatus(message[0])) {
+    sounded_ = static_cast<std::uint16_t>(sounded_ | (1u << ChannelOf(message[0])));
   }
   snd_seq_event_t ev;
   snd_seq_ev_clear(&ev);

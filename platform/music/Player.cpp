@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/MidiBytes.h"
 #include "platform/music/Chase.h"
 #include "platform/music/MidiOut.h"
 #include "platform/music/NotifyChannel.h"
@@ -28,8 +29,7 @@ void SendEvent(const Song& song, const SongEvent& e, MidiOut& out) {
   switch (e.Kind) {
     case SongEventKind::Channel: {
       const std::uint8_t bytes[3] = {e.Status, e.Data1, e.Data2};
-      const std::uint8_t kind = e.Status & 0xF0;
-      out.Send(std::span<const std::uint8_t>(bytes, kind == 0xC0 || kind == 0xD0 ? 2 : 3));
+      out.Send(std::span<const std::uint8_t>(bytes, ChannelMessageSize(e.Status)));
       return;
     }
     case SongEventKind::SysEx:
