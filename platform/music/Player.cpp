@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "common/MidiBytes.h"
 #include "platform/music/Chase.h"
@@ -14,7 +15,7 @@ namespace tw {
 namespace {
 
 // The music time runs at 120 bpm while nothing plays.
-constexpr double kIdleTicksPerSecond = 120.0 / 60.0 * kTicksPerQuarter;
+constexpr double kIdleTicksPerSecond = SpanTicks(1.0, kDefaultBpm);
 // Option 2 comes this long (song time) before the end; a song started closer
 // to its end than that queues it as it starts, after option 0.
 constexpr double kAlmostEndSeconds = 1.0;
@@ -175,7 +176,7 @@ std::int32_t Player::MusicTimeAt(std::int64_t frame) const {
 double Player::TempoAt(std::int32_t musicTime, std::int32_t& until) const {
   until = std::numeric_limits<std::int32_t>::max();
   if (!followsInstance_ || !current_) {
-    return 120.0;
+    return kDefaultBpm;
   }
   const Instance& inst = *current_;
   // A time before the instance started (the engine asks for time 0) means the
@@ -183,11 +184,8 @@ double Player::TempoAt(std::int32_t musicTime, std::int32_t& until) const {
   const double tick =
       std::max<double>(inst.startTick, static_cast<double>(inst.startTick) +
                                            (static_cast<double>(musicTime) - inst.startMusicTime));
-  const auto& points = inst.data->tempo.Points();
-  auto next = std::upper_bound(points.begin(), points.end(), tick,
-                               [](double t, const TempoPoint& p) { return t < static_cast<double>(p.Time); });
-  if (next != points.end()) {
-    const double at = static_cast<double>(inst.startMusicTime) + (next->Time - inst.startTick);
+  if (const std::optional<std::int32_t> next = inst.data->tempo.NextChangeAfter(tick)) {
+    const double at = static_cast<double>(inst.startMusicTime) + (*next - inst.startTick);
     until = at < static_cast<double>(until) ? static_cast<std::int32_t>(at) : until;
   }
   return inst.data->tempo.BpmAt(tick);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/MidiBytes.h"
-#include "engine/MusicPlatform.h"
+#include "common/MusicTime.h"
 
 // A MIDI song in memory, as the file reader makes it and the sequencer plays
 // it. Every time is music time: ticks, 768 to a quarter note.
@@ -82,7 +82,7 @@ struct Song {
 
   // The tempo map: sorted by time, the first point at 0, no two points at one
   // time; 120 bpm at 0 when the file sets no tempo.
-  std::vector<TempoPoint> TempoPoints{TempoPoint{0, 120.0}};
+  std::vector<TempoPoint> TempoPoints{TempoPoint{0, kDefaultBpm}};
 
   // The time of the song's last event, end-of-track included.
   std::int32_t Length = 0;
