@@ -6,8 +6,8 @@
 
 #include "common/Error.h"
 #include "common/Numeric.h"
+#include "common/TempoMap.h"
 #include "engine/EngineWindow.h"
-#include "engine/SongTiming.h"
 #include "platform/dialogs/ErrorTrap.h"
 #include "platform/dialogs/MsgBox.h"
 
@@ -32,7 +32,7 @@ struct EngineState {
   double Tempo = 0.0;
   double Duration = 0.0;
   std::int32_t PortIndex = 0;
-  SongTiming Timing;  // of Segment, taken with Tempo and Duration
+  TempoMap Timing;  // of Segment up to its length, taken with Tempo and Duration
 
   // Between PauseSong(true) and the next start, load or stop: StartOffset is
   // the point to resume from, and a seek moves only that point.
@@ -122,6 +122,20 @@ void FillPortNames(std::vector<std::string>& ports, bool allowNone) {
   }
 }
 
+// Seconds from the song's start to music time ticks. A song of one tempo is
+// timed at the tempo measured at load, ticks / 768 * 60 / tempo, so that its
+// whole seconds come out the same on every machine; one whose tempo changes
+// follows its tempo map, so that what is shown agrees with what is heard.
+double SongSeconds(const EngineState& s, std::int32_t ticks) {
+  if (s.Timing.OneTempo()) {
+    if (s.Tempo == 0.0) {
+      RaiseDivisionByZero();
+    }
+    return SpanSeconds(ticks, s.Tempo);
+  }
+  return s.Timing.TicksToSeconds(ticks);
+}
+
 // The start point percent of the way through the song, taken to the nearest
 // tick (ties to even). With several tempos the percent is of the song's time,
 // so that the seek knob and the position shown agree.
@@ -131,8 +145,8 @@ std::int32_t SeekPoint(std::int32_t percent) {
   if (s.Timing.OneTempo()) {
     return CLng(static_cast<double>(percent) / 100.0 * static_cast<double>(length));
   }
-  const double seconds = static_cast<double>(percent) / 100.0 * s.Timing.Seconds(length);
-  return CLng(s.Timing.Ticks(seconds));
+  const double seconds = static_cast<double>(percent) / 100.0 * SongSeconds(s, length);
+  return CLng(s.Timing.SecondsToTicks(seconds));
 }
 
 // A seek made while stopped applies to the next start of the same song, and
@@ -144,14 +158,6 @@ std::int32_t SeekPoint(std::int32_t percent) {
 bool KeepsSeekPoint(const std::string& fileName, std::int32_t length) {
   const EngineState& s = State();
   return !s.SeekFile.empty() && s.SeekFile == fileName && s.StartOffset < length;
-}
-
-// Tempo points at or after the song's end change nothing that is heard; left
-// in, they would take a song of one tempo off the one-tempo formula, and its
-// seek points off their rounding of halves to even.
-std::vector<TempoPoint> TempoPointsBefore(std::vector<TempoPoint> points, std::int32_t length) {
-  std::erase_if(points, [length](const TempoPoint& p) { return p.Time >= length; });
-  return points;
 }
 
 void RestartFromOffset() {
@@ -229,8 +235,10 @@ void LoadSong(const std::string& fileName) {
   std::int32_t until = 0;
   s.Tempo = performance.GetTempo(0, until);
   const std::int32_t length = segment.GetLength();
-  s.Timing = SongTiming(s.Tempo, TempoPointsBefore(segment.GetTempoMap(), length));
-  s.Duration = s.Timing.Seconds(length);
+  // Tempo points at or after the song's last tick change nothing heard: they
+  // must not take a song of one tempo off its exact timing.
+  s.Timing = TempoMap(segment.GetTempoMap(), s.Tempo, length);
+  s.Duration = SongSeconds(s, length);
   performance.Stop(s.Segment, s.SegmentState, 0, 0);
 
   // The measuring start replaced whatever played or was paused: a point left
@@ -322,7 +330,7 @@ std::int32_t GetPosition() {
   const std::int32_t now = Need(s.Performance).GetMusicTime();
   const std::int32_t started = Need(s.SegmentState).GetStartTime();
   const std::int32_t ticks = Sub32(now, Sub32(started, s.StartOffset));
-  return CLng(s.Timing.Seconds(ticks));
+  return CLng(SongSeconds(s, ticks));
 }
 
 std::int32_t StartOffset() { return State().StartOffset; }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/MusicTime.h"
+
 // The operations the music engine needs from a music platform, and nothing
 // more. The engine runs over any implementation of this list: the real one in
 // platform/music/ (our sequencer, FluidSynth and ALSA ports) and recording
@@ -22,9 +24,6 @@
 
 namespace tw {
 
-// Music time: ticks, 768 to a quarter note.
-inline constexpr std::int32_t kTicksPerQuarter = 768;
-
 // The type of notification the engine registers for: the segment's own.
 inline constexpr std::int32_t kNotifySegment = 5;
 
@@ -40,12 +39,6 @@ struct DMUS_NOTIFICATION_PMSG {
   std::int32_t NotificationType = 0;    // kNotifySegment for every notification we queue
   std::int32_t NotificationOption = 0;  // one of the options above
   std::int32_t MusicTime = 0;           // the performance's music time when it was queued
-};
-
-// A point of a song's tempo map: from Time on (music time) the tempo is Bpm.
-struct TempoPoint {
-  std::int32_t Time = 0;
-  double Bpm = 120.0;
 };
 
 // The receiver of notifications: the player window.

@@ -6,9 +6,9 @@
 #include <span>
 #include <variant>
 
+#include "common/TempoMap.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/music/SmfReader.h"
-#include "platform/music/TempoMap.h"
 
 using tw::fuzz::Check;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/music/TempoMap.h"
+#include "common/TempoMap.h"
 
 namespace tw {
 

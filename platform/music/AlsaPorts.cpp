@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/Error.h"
+#include "common/MidiBytes.h"
 #include "platform/music/LibraryLog.h"
 #include "platform/music/Player.h"
 

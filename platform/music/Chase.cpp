@@ -3,33 +3,11 @@
 #include <array>
 #include <optional>
 
+#include "common/MidiBytes.h"
+
 namespace tw {
 
 namespace {
-
-constexpr std::uint8_t kNoteOff = 0x80;
-constexpr std::uint8_t kControl = 0xB0;
-constexpr std::uint8_t kProgram = 0xC0;
-constexpr std::uint8_t kChannelPressure = 0xD0;
-constexpr std::uint8_t kPitchBend = 0xE0;
-
-constexpr std::uint8_t kCcBankMsb = 0;
-constexpr std::uint8_t kCcDataMsb = 6;
-constexpr std::uint8_t kCcVolume = 7;
-constexpr std::uint8_t kCcPan = 10;
-constexpr std::uint8_t kCcBankLsb = 32;
-constexpr std::uint8_t kCcDataLsb = 38;
-constexpr std::uint8_t kCcReverb = 91;
-constexpr std::uint8_t kCcChorus = 93;
-constexpr std::uint8_t kCcDataIncrement = 96;
-constexpr std::uint8_t kCcDataDecrement = 97;
-constexpr std::uint8_t kCcNrpnLsb = 98;
-constexpr std::uint8_t kCcNrpnMsb = 99;
-constexpr std::uint8_t kCcRpnLsb = 100;
-constexpr std::uint8_t kCcRpnMsb = 101;
-constexpr std::uint8_t kCcResetAll = 121;
-constexpr std::uint8_t kFirstModeMessage = 120;  // 120..127 act at once and are never chased
-constexpr std::uint8_t kNullParameter = 127;
 
 SongEvent Message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2 = 0) {
   SongEvent e;
@@ -98,17 +76,17 @@ struct ChannelState {
         (number == kCcNrpnMsb ? SelectedMsb : SelectedLsb) = value;
         SelectionWritten = true;
         return;
-      case kCcDataMsb:
-      case kCcDataLsb:
+      case kCcDataEntryMsb:
+      case kCcDataEntryLsb:
         if (Parameter* p = Selected()) {
-          (number == kCcDataMsb ? p->DataMsb : p->DataLsb) = value;
+          (number == kCcDataEntryMsb ? p->DataMsb : p->DataLsb) = value;
         }
         return;
       case kCcDataIncrement:
       case kCcDataDecrement:
         // Relative steps cannot be replayed without the receiver's value; rare in files.
         return;
-      case kCcResetAll:
+      case kCcResetAllControllers:
         // Reset All Controllers leaves volume, pan, bank and parameters as they are.
         for (std::size_t i = 0; i < Controllers.size(); ++i) {
           if (i != kCcBankMsb && i != kCcBankLsb && i != kCcVolume && i != kCcPan && i != kCcReverb &&
@@ -120,7 +98,7 @@ struct ChannelState {
         Pressure.reset();
         return;
       default:
-        if (number < kFirstModeMessage) {
+        if (number < kCcFirstChannelMode) {
           Controllers[number] = value;
         }
         return;
@@ -129,53 +107,53 @@ struct ChannelState {
 };
 
 void ResetToDefaults(std::uint8_t ch, std::vector<SongEvent>& out) {
-  out.push_back(Message(kControl | ch, kCcResetAll, 0));
-  out.push_back(Message(kControl | ch, kCcVolume, 100));
-  out.push_back(Message(kControl | ch, kCcPan, 64));
-  out.push_back(Message(kControl | ch, kCcReverb, 0));
-  out.push_back(Message(kControl | ch, kCcChorus, 0));
-  out.push_back(Message(kControl | ch, kCcBankMsb, 0));
-  out.push_back(Message(kControl | ch, kCcBankLsb, 0));
-  out.push_back(Message(kProgram | ch, 0));
+  out.push_back(Message(kControlChange | ch, kCcResetAllControllers, 0));
+  out.push_back(Message(kControlChange | ch, kCcVolume, 100));
+  out.push_back(Message(kControlChange | ch, kCcPan, 64));
+  out.push_back(Message(kControlChange | ch, kCcReverb, 0));
+  out.push_back(Message(kControlChange | ch, kCcChorus, 0));
+  out.push_back(Message(kControlChange | ch, kCcBankMsb, 0));
+  out.push_back(Message(kControlChange | ch, kCcBankLsb, 0));
+  out.push_back(Message(kProgramChange | ch, 0));
   // Pitch-bend range back to two semitones, then no parameter selected.
-  out.push_back(Message(kControl | ch, kCcRpnMsb, 0));
-  out.push_back(Message(kControl | ch, kCcRpnLsb, 0));
-  out.push_back(Message(kControl | ch, kCcDataMsb, 2));
-  out.push_back(Message(kControl | ch, kCcDataLsb, 0));
-  out.push_back(Message(kControl | ch, kCcRpnMsb, kNullParameter));
-  out.push_back(Message(kControl | ch, kCcRpnLsb, kNullParameter));
+  out.push_back(Message(kControlChange | ch, kCcRpnMsb, 0));
+  out.push_back(Message(kControlChange | ch, kCcRpnLsb, 0));
+  out.push_back(Message(kControlChange | ch, kCcDataEntryMsb, 2));
+  out.push_back(Message(kControlChange | ch, kCcDataEntryLsb, 0));
+  out.push_back(Message(kControlChange | ch, kCcRpnMsb, kNullParameter));
+  out.push_back(Message(kControlChange | ch, kCcRpnLsb, kNullParameter));
 }
 
 void EmitState(std::uint8_t ch, const ChannelState& s, std::vector<SongEvent>& out) {
   if (s.Program) {
-    out.push_back(Message(kControl | ch, kCcBankMsb, s.ProgramBankMsb));
-    out.push_back(Message(kControl | ch, kCcBankLsb, s.ProgramBankLsb));
-    out.push_back(Message(kProgram | ch, *s.Program));
+    out.push_back(Message(kControlChange | ch, kCcBankMsb, s.ProgramBankMsb));
+    out.push_back(Message(kControlChange | ch, kCcBankLsb, s.ProgramBankLsb));
+    out.push_back(Message(kProgramChange | ch, *s.Program));
   }
   for (std::size_t number = 0; number < s.Controllers.size(); ++number) {
     if (s.Controllers[number]) {
-      out.push_back(Message(kControl | ch, static_cast<std::uint8_t>(number), *s.Controllers[number]));
+      out.push_back(Message(kControlChange | ch, static_cast<std::uint8_t>(number), *s.Controllers[number]));
     }
   }
   for (const Parameter& p : s.Parameters) {
     if (!p.DataMsb && !p.DataLsb) {
       continue;
     }
-    out.push_back(Message(kControl | ch, p.Registered ? kCcRpnMsb : kCcNrpnMsb, p.Msb));
-    out.push_back(Message(kControl | ch, p.Registered ? kCcRpnLsb : kCcNrpnLsb, p.Lsb));
+    out.push_back(Message(kControlChange | ch, p.Registered ? kCcRpnMsb : kCcNrpnMsb, p.Msb));
+    out.push_back(Message(kControlChange | ch, p.Registered ? kCcRpnLsb : kCcNrpnLsb, p.Lsb));
     if (p.DataMsb) {
-      out.push_back(Message(kControl | ch, kCcDataMsb, *p.DataMsb));
+      out.push_back(Message(kControlChange | ch, kCcDataEntryMsb, *p.DataMsb));
     }
     if (p.DataLsb) {
-      out.push_back(Message(kControl | ch, kCcDataLsb, *p.DataLsb));
+      out.push_back(Message(kControlChange | ch, kCcDataEntryLsb, *p.DataLsb));
     }
   }
   if (s.SelectionWritten) {
-    out.push_back(Message(kControl | ch, s.SelectedRegistered ? kCcRpnMsb : kCcNrpnMsb, s.SelectedMsb));
-    out.push_back(Message(kControl | ch, s.SelectedRegistered ? kCcRpnLsb : kCcNrpnLsb, s.SelectedLsb));
+    out.push_back(Message(kControlChange | ch, s.SelectedRegistered ? kCcRpnMsb : kCcNrpnMsb, s.SelectedMsb));
+    out.push_back(Message(kControlChange | ch, s.SelectedRegistered ? kCcRpnLsb : kCcNrpnLsb, s.SelectedLsb));
   }
   if (s.PitchBend) {
-    out.push_back(Message(kPitchBend | ch, static_cast<std::uint8_t>(*s.PitchBend & 0x7F),
+    out.push_back(Message(kPitchBend | ch, static_cast<std::uint8_t>(*s.PitchBend & kDataMask),
                           static_cast<std::uint8_t>(*s.PitchBend >> 7)));
   }
   if (s.Pressure) {
@@ -188,8 +166,8 @@ void EmitState(std::uint8_t ch, const ChannelState& s, std::vector<SongEvent>& o
 std::uint16_t ChannelsUsed(const Song& song) {
   std::uint16_t mask = 0;
   for (const SongEvent& e : song.Events) {
-    if (e.Kind == SongEventKind::Channel && e.Status >= kNoteOff && e.Status < 0xF0) {
-      mask = static_cast<std::uint16_t>(mask | (1u << (e.Status & 0x0F)));
+    if (e.Kind == SongEventKind::Channel && IsChannelStatus(e.Status)) {
+      mask = static_cast<std::uint16_t>(mask | (1u << ChannelOf(e.Status)));
     }
   }
   return mask;
@@ -198,12 +176,12 @@ std::uint16_t ChannelsUsed(const Song& song) {
 std::vector<SongEvent> BuildChase(const Song& song, std::int32_t startTick) {
   std::vector<SongEvent> out;
   const std::uint16_t used = ChannelsUsed(song);
-  for (std::uint8_t ch = 0; ch < 16; ++ch) {
+  for (std::uint8_t ch = 0; ch < kChannelCount; ++ch) {
     if (used & (1u << ch)) {
       ResetToDefaults(ch, out);
     }
   }
-  std::array<ChannelState, 16> channels{};
+  std::array<ChannelState, kChannelCount> channels{};
   for (const SongEvent& e : song.Events) {
     if (e.Time >= startTick) {
       break;
@@ -212,30 +190,30 @@ std::vector<SongEvent> BuildChase(const Song& song, std::int32_t startTick) {
       out.push_back(e);
       continue;
     }
-    if (e.Kind != SongEventKind::Channel || e.Status < kNoteOff || e.Status >= 0xF0) {
+    if (e.Kind != SongEventKind::Channel || !IsChannelStatus(e.Status)) {
       continue;
     }
-    ChannelState& s = channels[e.Status & 0x0F];
-    switch (e.Status & 0xF0) {
-      case kControl:
-        s.Control(e.Data1 & 0x7F, e.Data2 & 0x7F);
+    ChannelState& s = channels[ChannelOf(e.Status)];
+    switch (KindOf(e.Status)) {
+      case kControlChange:
+        s.Control(e.Data1 & kDataMask, e.Data2 & kDataMask);
         break;
-      case kProgram:
-        s.Program = static_cast<std::uint8_t>(e.Data1 & 0x7F);
+      case kProgramChange:
+        s.Program = static_cast<std::uint8_t>(e.Data1 & kDataMask);
         s.ProgramBankMsb = s.Controllers[kCcBankMsb].value_or(0);
         s.ProgramBankLsb = s.Controllers[kCcBankLsb].value_or(0);
         break;
       case kPitchBend:
-        s.PitchBend = static_cast<std::uint16_t>((e.Data1 & 0x7F) | ((e.Data2 & 0x7F) << 7));
+        s.PitchBend = static_cast<std::uint16_t>((e.Data1 & kDataMask) | ((e.Data2 & kDataMask) << 7));
         break;
       case kChannelPressure:
-        s.Pressure = static_cast<std::uint8_t>(e.Data1 & 0x7F);
+        s.Pressure = static_cast<std::uint8_t>(e.Data1 & kDataMask);
         break;
       default:  // notes and key pressure are not chased
         break;
     }
   }
-  for (std::uint8_t ch = 0; ch < 16; ++ch) {
+  for (std::uint8_t ch = 0; ch < kChannelCount; ++ch) {
     EmitState(ch, channels[ch], out);
   }
   return out;

@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "common/Error.h"
+#include "common/MidiBytes.h"
 #include "platform/music/AlsaPorts.h"
 #include "platform/music/Chase.h"
 #include "platform/music/DirectMusic.h"
@@ -248,14 +249,14 @@ void MusicPerformance::SendMasterVolumeToPort() {
   // above its full level: levels above 0 dB play at full level there.
   const double gain = std::min(1.0, std::pow(10.0, level_ / 2000.0));
   const auto value = static_cast<int>(std::lround(gain * 16383.0));
-  const std::uint8_t sysex[8] = {0xF0,
-                                 0x7F,
-                                 0x7F,
-                                 0x04,
-                                 0x01,
-                                 static_cast<std::uint8_t>(value & 0x7F),
+  const std::uint8_t sysex[8] = {kSysEx,
+                                 kUniversalRealTime,
+                                 kAllDevices,
+                                 kDeviceControl,
+                                 kMasterVolume,
+                                 static_cast<std::uint8_t>(value & kDataMask),
                                  static_cast<std::uint8_t>(value >> 7),
-                                 0xF7};
+                                 kEndOfSysEx};
   // The port's own thread writes it, outside the synthesizer's lock.
   alsa_->Post(sysex);
 }

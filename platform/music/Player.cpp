@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "common/MidiBytes.h"
 #include "platform/music/Chase.h"
 #include "platform/music/MidiOut.h"
 #include "platform/music/NotifyChannel.h"
@@ -13,7 +15,7 @@ namespace tw {
 namespace {
 
 // The music time runs at 120 bpm while nothing plays.
-constexpr double kIdleTicksPerSecond = 120.0 / 60.0 * kTicksPerQuarter;
+constexpr double kIdleTicksPerSecond = SpanTicks(1.0, kDefaultBpm);
 // Option 2 comes this long (song time) before the end; a song started closer
 // to its end than that queues it as it starts, after option 0.
 constexpr double kAlmostEndSeconds = 1.0;
@@ -28,8 +30,7 @@ void SendEvent(const Song& song, const SongEvent& e, MidiOut& out) {
   switch (e.Kind) {
     case SongEventKind::Channel: {
       const std::uint8_t bytes[3] = {e.Status, e.Data1, e.Data2};
-      const std::uint8_t kind = e.Status & 0xF0;
-      out.Send(std::span<const std::uint8_t>(bytes, kind == 0xC0 || kind == 0xD0 ? 2 : 3));
+      out.Send(std::span<const std::uint8_t>(bytes, ChannelMessageSize(e.Status)));
       return;
     }
     case SongEventKind::SysEx:
@@ -179,7 +180,7 @@ std::int32_t Player::MusicTimeAt(std::int64_t frame) const {
 double Player::TempoAt(std::int32_t musicTime, std::int32_t& until) const {
   until = std::numeric_limits<std::int32_t>::max();
   if (!followsInstance_ || !current_) {
-    return 120.0;
+    return kDefaultBpm;
   }
   const Instance& inst = *current_;
   // A time before the instance started (the engine asks for time 0) means the
@@ -187,11 +188,8 @@ double Player::TempoAt(std::int32_t musicTime, std::int32_t& until) const {
   const double tick =
       std::max<double>(inst.startTick, static_cast<double>(inst.startTick) +
                                            (static_cast<double>(musicTime) - inst.startMusicTime));
-  const auto& points = inst.data->tempo.Points();
-  auto next = std::upper_bound(points.begin(), points.end(), tick,
-                               [](double t, const TempoPoint& p) { return t < static_cast<double>(p.Time); });
-  if (next != points.end()) {
-    const double at = static_cast<double>(inst.startMusicTime) + (next->Time - inst.startTick);
+  if (const std::optional<std::int32_t> next = inst.data->tempo.NextChangeAfter(tick)) {
+    const double at = static_cast<double>(inst.startMusicTime) + (*next - inst.startTick);
     until = at < static_cast<double>(until) ? static_cast<std::int32_t>(at) : until;
   }
   return inst.data->tempo.BpmAt(tick);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "common/TempoMap.h"
 #include "engine/MusicPlatform.h"
 #include "platform/music/Song.h"
-#include "platform/music/TempoMap.h"
 
 namespace tw {
 

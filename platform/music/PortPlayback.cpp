@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/MidiBytes.h"
+
 #include "platform/music/Player.h"
 
 namespace tw {
@@ -96,8 +98,8 @@ void PortPlayback::Send(std::span<const std::uint8_t> message) {
   if (message.empty()) {
     return;
   }
-  if (message[0] >= 0x80 && message[0] < 0xF0) {
-    sounded_ = static_cast<std::uint16_t>(sounded_ | (1u << (message[0] & 0x0F)));
+  if (IsChannelStatus(message[0])) {
+    sounded_ = static_cast<std::uint16_t>(sounded_ | (1u << ChannelOf(message[0])));
   }
   bytes_.insert(bytes_.end(), message.begin(), message.end());
   ends_.push_back(bytes_.size());

@@ -12,6 +12,7 @@
 
 #include <sys/mman.h>
 
+#include "common/TempoMap.h"
 #include "platform/music/RmiReader.h"
 #include "platform/music/SongOrder.h"
 #include "platform/music/TrackReader.h"
@@ -75,28 +76,15 @@ bool ScaleOf(std::uint16_t division, TickScale& scale) {
 }
 
 // Tempo events in music time, in the order they were read (track by track),
-// to the song's tempo map: at one time the last one read wins; a point that
-// repeats the tempo before it is no change and is left out.
-std::vector<TempoPoint> BuildTempoMap(std::vector<RawTempo>& tempos) {
-  std::stable_sort(tempos.begin(), tempos.end(),
-                   [](const RawTempo& a, const RawTempo& b) { return a.Time < b.Time; });
-  std::vector<TempoPoint> map{TempoPoint{0, 120.0}};
+// to the song's tempo map, tidied as every map is: at one time the last one
+// read wins; a point that repeats the tempo before it is no change.
+std::vector<TempoPoint> BuildTempoMap(const std::vector<RawTempo>& tempos) {
+  std::vector<TempoPoint> points;
+  points.reserve(tempos.size());
   for (const RawTempo& t : tempos) {
-    const double bpm = kMicrosPerMinute / t.MicrosPerQuarter;
-    if (t.Time == map.back().Time) {
-      map.back().Bpm = bpm;
-    } else {
-      map.push_back(TempoPoint{t.Time, bpm});
-    }
+    points.push_back(TempoPoint{t.Time, kMicrosPerMinute / t.MicrosPerQuarter});
   }
-  std::vector<TempoPoint> changes;
-  changes.reserve(map.size());
-  for (const TempoPoint& p : map) {
-    if (changes.empty() || p.Bpm != changes.back().Bpm) {
-      changes.push_back(p);
-    }
-  }
-  return changes;
+  return TempoMap(points).Points();
 }
 
 // The event list of a large song is written once, from start to end, into

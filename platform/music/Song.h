@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/MusicPlatform.h"
+#include "common/MidiBytes.h"
+#include "common/MusicTime.h"
 
 // A MIDI song in memory, as the file reader makes it and the sequencer plays
 // it. Every time is music time: ticks, 768 to a quarter note.
@@ -29,14 +30,6 @@ enum class SongEventKind : std::uint8_t {
   Text = 3,
 };
 
-inline constexpr std::uint8_t kMetaText = 0x01;
-inline constexpr std::uint8_t kMetaCopyright = 0x02;
-inline constexpr std::uint8_t kMetaTrackName = 0x03;
-inline constexpr std::uint8_t kMetaInstrument = 0x04;
-inline constexpr std::uint8_t kMetaLyric = 0x05;
-inline constexpr std::uint8_t kMetaMarker = 0x06;
-inline constexpr std::uint8_t kMetaCuePoint = 0x07;
-
 // One event, 8 bytes. Channel events carry their message in place; the other
 // kinds carry a 24-bit index into Song::Payloads in Status (bits 0-7), Data1
 // (bits 8-15) and Data2 (bits 16-23).
@@ -52,11 +45,11 @@ struct SongEvent {
            (static_cast<std::uint32_t>(Data2) << 16);
   }
   bool IsNoteOn() const noexcept {
-    return Kind == SongEventKind::Channel && (Status & 0xF0) == 0x90 && Data2 != 0;
+    return Kind == SongEventKind::Channel && KindOf(Status) == kNoteOn && Data2 != 0;
   }
   bool IsNoteOff() const noexcept {
     return Kind == SongEventKind::Channel &&
-           ((Status & 0xF0) == 0x80 || ((Status & 0xF0) == 0x90 && Data2 == 0));
+           (KindOf(Status) == kNoteOff || (KindOf(Status) == kNoteOn && Data2 == 0));
   }
 };
 static_assert(sizeof(SongEvent) == 8, "events stay 8 bytes resident");
@@ -89,7 +82,7 @@ struct Song {
 
   // The tempo map: sorted by time, the first point at 0, no two points at one
   // time; 120 bpm at 0 when the file sets no tempo.
-  std::vector<TempoPoint> TempoPoints{TempoPoint{0, 120.0}};
+  std::vector<TempoPoint> TempoPoints{TempoPoint{0, kDefaultBpm}};
 
   // The time of the song's last event, end-of-track included.
   std::int32_t Length = 0;

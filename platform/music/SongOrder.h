@@ -27,7 +27,7 @@ class NoteOrder {
       EndGroup(events, index);
       groupTime_ = e.Time;
     }
-    if (e.Kind == SongEventKind::Channel && (e.Status & 0xE0u) == 0x80u) {
+    if (e.Kind == SongEventKind::Channel && IsNoteStatus(e.Status)) {
       Note(e);
     }
   }
@@ -42,12 +42,12 @@ class NoteOrder {
     std::uint16_t beforeOn = 0;    // notes on just before the first note-on at lastOnTime
   };
   static std::size_t SlotOf(const SongEvent& e) noexcept {
-    return (static_cast<std::size_t>(e.Status & 0x0Fu) << 7) | (e.Data1 & 0x7Fu);
+    return (static_cast<std::size_t>(e.Status & kChannelMask) << 7) | (e.Data1 & kDataMask);
   }
 
   void Note(const SongEvent& e) {
     Slot& s = slots_[SlotOf(e)];
-    if ((e.Status & 0x10u) != 0 && e.Data2 != 0) {
+    if ((e.Status & kNoteOnBit) != 0 && e.Data2 != 0) {
       if (s.lastOnTime != e.Time) {
         s.lastOnTime = e.Time;
         s.beforeOn = s.sounding;

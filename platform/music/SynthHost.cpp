@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/MidiBytes.h"
 #include "platform/music/LibraryLog.h"
 #include "platform/music/Player.h"
 #include "platform/music/SoundFontPath.h"
@@ -43,10 +44,10 @@ class FluidOut final : public MidiOut {
       return;
     }
     const std::uint8_t status = m[0];
-    if (status == 0xF0) {
-      // FluidSynth takes the bytes between 0xF0 and 0xF7.
+    if (status == kSysEx) {
+      // FluidSynth takes the bytes between kSysEx and kEndOfSysEx.
       std::size_t len = m.size() - 1;
-      if (len > 0 && m[m.size() - 1] == 0xF7) {
+      if (len > 0 && m[m.size() - 1] == kEndOfSysEx) {
         --len;
       }
       if (len > 0) {
@@ -55,36 +56,36 @@ class FluidOut final : public MidiOut {
       }
       return;
     }
-    if (status < 0x80 || status >= 0xF0 || m.size() < 2) {
+    if (!IsChannelStatus(status) || m.size() < 2) {
       return;
     }
-    const int ch = status & 0x0F;
-    const int d1 = m[1] & 0x7F;
-    const int d2 = m.size() > 2 ? (m[2] & 0x7F) : 0;
-    switch (status & 0xF0) {
-      case 0x80:
+    const int ch = ChannelOf(status);
+    const int d1 = m[1] & kDataMask;
+    const int d2 = m.size() > 2 ? (m[2] & kDataMask) : 0;
+    switch (KindOf(status)) {
+      case kNoteOff:
         fluid_synth_noteoff(synth_, ch, d1);
         break;
-      case 0x90:
+      case kNoteOn:
         if (d2 == 0) {
           fluid_synth_noteoff(synth_, ch, d1);
         } else {
           fluid_synth_noteon(synth_, ch, d1, d2);
         }
         break;
-      case 0xA0:
+      case kKeyPressure:
         fluid_synth_key_pressure(synth_, ch, d1, d2);
         break;
-      case 0xB0:
+      case kControlChange:
         fluid_synth_cc(synth_, ch, d1, d2);
         break;
-      case 0xC0:
+      case kProgramChange:
         fluid_synth_program_change(synth_, ch, d1);
         break;
-      case 0xD0:
+      case kChannelPressure:
         fluid_synth_channel_pressure(synth_, ch, d1);
         break;
-      case 0xE0:
+      case kPitchBend:
         fluid_synth_pitch_bend(synth_, ch, d1 | (d2 << 7));
         break;
       default:
@@ -93,10 +94,10 @@ class FluidOut final : public MidiOut {
   }
 
   void Silence(std::uint16_t channels) override {
-    for (int ch = 0; ch < 16; ++ch) {
+    for (int ch = 0; ch < kChannelCount; ++ch) {
       if (channels & (1u << ch)) {
-        fluid_synth_cc(synth_, ch, 64, 0);  // sustain
-        fluid_synth_cc(synth_, ch, 66, 0);  // sostenuto
+        fluid_synth_cc(synth_, ch, kCcSustain, 0);
+        fluid_synth_cc(synth_, ch, kCcSostenuto, 0);
         fluid_synth_all_notes_off(synth_, ch);
       }
     }

@@ -2,16 +2,16 @@
 
 #include <limits>
 
+#include "common/MidiBytes.h"
+
 namespace tw {
 
 namespace {
 
-constexpr std::uint8_t kStatusSysEx = 0xF0;
-constexpr std::uint8_t kStatusEscape = 0xF7;
-constexpr std::uint8_t kStatusMeta = 0xFF;
-constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
-constexpr std::uint8_t kMetaSetTempo = 0x51;
 constexpr int kMaxVarLenBytes = 4;
+// A variable-length number's bytes: 7 bits of value, and a flag that another follows.
+constexpr std::uint32_t kVarLenBits = 0x7F;
+constexpr std::uint32_t kVarLenMore = 0x80;
 constexpr std::uint32_t kNoPayload = std::numeric_limits<std::uint32_t>::max();
 
 // The damages that cut a track, as the user reads them.
@@ -32,8 +32,8 @@ inline VarLen ReadVarLen(const std::uint8_t*& p, const std::uint8_t* end, std::u
       return VarLen::Truncated;
     }
     const std::uint8_t b = *p++;
-    v = (v << 7) | (b & 0x7Fu);
-    if ((b & 0x80u) == 0) {
+    v = (v << 7) | (b & kVarLenBits);
+    if ((b & kVarLenMore) == 0) {
       value = v;
       return VarLen::Ok;
     }
@@ -50,10 +50,10 @@ const char* VarLenDamage(VarLen r) noexcept {
 // running status, so the music around them still plays.
 inline int SystemDataBytes(std::uint8_t status) noexcept {
   switch (status) {
-    case 0xF1:
-    case 0xF3:
+    case kTimeCodeQuarterFrame:
+    case kSongSelect:
       return 1;
-    case 0xF2:
+    case kSongPositionPointer:
       return 2;
     default:
       return 0;
@@ -182,7 +182,7 @@ void TrackReader::ReadUntil(std::int32_t limit, SongBuilder& out) {
   std::int32_t time = time_;
   std::int32_t lastTime = outcome_.EndTime;
   std::uint8_t running = running_;
-  std::ptrdiff_t runSize = running == 0 ? 0 : (running & 0xE0u) == 0xC0u ? 1 : 2;
+  std::ptrdiff_t runSize = running == 0 ? 0 : HasOneDataByte(running) ? 1 : 2;
   bool any = false;
   bool other = false;
   for (;;) {
@@ -195,16 +195,16 @@ void TrackReader::ReadUntil(std::int32_t limit, SongBuilder& out) {
     const std::uint8_t lead = *q;
     std::uint8_t status = running;
     std::ptrdiff_t size = runSize;
-    if (lead < 0x80u) {
+    if (lead < kStatusBit) {
       if (size == 0) {
         other = true;  // no running status yet
         break;
       }
-    } else if (lead < 0xC0u || (lead >= 0xE0u && lead < 0xF0u)) {
+    } else if (lead < kProgramChange || (lead >= kPitchBend && lead < kSysEx)) {
       status = lead;
       size = 2;
       ++q;
-    } else if (lead < 0xE0u) {
+    } else if (lead < kPitchBend) {
       status = lead;  // program change, channel pressure
       size = 1;
       ++q;
@@ -218,7 +218,7 @@ void TrackReader::ReadUntil(std::int32_t limit, SongBuilder& out) {
     }
     const std::uint8_t d1 = q[0];
     const std::uint8_t d2 = size == 2 ? q[1] : 0;
-    if (((d1 | d2) & 0x80u) != 0) {
+    if (((d1 | d2) & kStatusBit) != 0) {
       other = true;  // damaged
       break;
     }
@@ -236,10 +236,10 @@ void TrackReader::ReadUntil(std::int32_t limit, SongBuilder& out) {
       break;
     }
     std::uint32_t delta;
-    if (*p < 0x80u) {
+    if (*p < kVarLenMore) {
       delta = *p++;
-    } else if (end - p >= 2 && p[1] < 0x80u) {
-      delta = ((p[0] & 0x7Fu) << 7) | p[1];
+    } else if (end - p >= 2 && p[1] < kVarLenMore) {
+      delta = ((p[0] & kVarLenBits) << 7) | p[1];
       p += 2;
     } else {
       const VarLen r = ReadVarLen(p, end, delta);
@@ -295,10 +295,10 @@ void TrackReader::ReadOtherEvent(SongBuilder& out) {
 
   // p stands at the event's first byte, which exists.
   const std::uint8_t lead = *p;
-  if (lead < 0xF0) {
+  if (lead < kSysEx) {
     // A channel message the fast loop left: no running status, or damaged.
     std::uint8_t status = running_;
-    if ((lead & 0x80u) != 0) {
+    if ((lead & kStatusBit) != 0) {
       status = lead;
       running_ = lead;
       ++p;
@@ -306,23 +306,23 @@ void TrackReader::ReadOtherEvent(SongBuilder& out) {
       Damage(kDamageNoStatus, eventStart_);
       return;
     }
-    const bool oneByte = (status & 0xE0u) == 0xC0u;  // program change, channel pressure
+    const bool oneByte = HasOneDataByte(status);
     if (end - p < (oneByte ? 1 : 2)) {
       Damage(kDamageTruncated, eventStart_);
       return;
     }
     const std::uint8_t d1 = p[0];
     const std::uint8_t d2 = oneByte ? 0 : p[1];
-    if (((d1 | d2) & 0x80u) != 0) {
+    if (((d1 | d2) & kStatusBit) != 0) {
       Damage(kDamageDataByte, eventStart_);
       return;
     }
     p += oneByte ? 1 : 2;
     out.Put(SongEvent{time, SongEventKind::Channel, status, d1, d2});
-  } else if (lead == kStatusSysEx || lead == kStatusEscape || lead == kStatusMeta) {
+  } else if (lead == kSysEx || lead == kEndOfSysEx || lead == kMetaEvent) {
     ++p;
     std::uint8_t metaType = 0;
-    if (lead == kStatusMeta) {
+    if (lead == kMetaEvent) {
       if (p == end) {
         Damage(kDamageTruncated, eventStart_);
         return;
@@ -341,11 +341,11 @@ void TrackReader::ReadOtherEvent(SongBuilder& out) {
     }
     const std::uint8_t* const data = p;
     p += length;
-    if (lead == kStatusSysEx) {
+    if (lead == kSysEx) {
       if (length != 0) {
-        addPayloadEvent(SongEventKind::SysEx, AddPayload(song, data, length, kStatusSysEx, 0));
+        addPayloadEvent(SongEventKind::SysEx, AddPayload(song, data, length, kSysEx, 0));
       }
-    } else if (lead == kStatusEscape) {
+    } else if (lead == kEndOfSysEx) {
       if (length != 0) {
         addPayloadEvent(SongEventKind::Escape, AddPayload(song, data, length, 0, 0));
       }
@@ -370,7 +370,7 @@ void TrackReader::ReadOtherEvent(SongBuilder& out) {
   } else {
     // 0xF1..0xF6, 0xF8..0xFE: messages for the wire, illegal in a file.
     ++p;
-    for (int n = SystemDataBytes(lead); n > 0 && p < end && *p < 0x80; --n) {
+    for (int n = SystemDataBytes(lead); n > 0 && p < end && *p < kStatusBit; --n) {
       ++p;
     }
     ++outcome_.Warnings;
@@ -392,33 +392,33 @@ std::size_t TrackReader::CountEvents(std::span<const std::uint8_t> body) noexcep
     // A message's size is taken by a branch on its status byte, and kept for
     // the running status: the next event's place then does not wait for the
     // load of this one's status byte.
-    std::ptrdiff_t runSize = running == 0 ? 0 : (running & 0xE0u) == 0xC0u ? 1 : 2;
+    std::ptrdiff_t runSize = running == 0 ? 0 : HasOneDataByte(running) ? 1 : 2;
     while (end - p >= 7) {
       // The skim outruns the memory's own read-ahead: ask for the bytes early.
       __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + 1024));
       const std::uint8_t* q = p;
-      if (q[0] < 0x80) {
+      if (q[0] < kVarLenMore) {
         q += 1;
-      } else if (q[1] < 0x80) {
+      } else if (q[1] < kVarLenMore) {
         q += 2;
-      } else if (q[2] < 0x80) {
+      } else if (q[2] < kVarLenMore) {
         q += 3;
-      } else if (q[3] < 0x80) {
+      } else if (q[3] < kVarLenMore) {
         q += 4;
       } else {
         break;
       }
       const std::uint8_t lead = *q;
-      if (lead < 0x80) {
+      if (lead < kStatusBit) {
         if (runSize == 0) {
           break;
         }
         p = q + runSize;
-      } else if (lead < 0xC0 || (lead >= 0xE0 && lead < 0xF0)) {
+      } else if (lead < kProgramChange || (lead >= kPitchBend && lead < kSysEx)) {
         running = lead;
         runSize = 2;
         p = q + 3;
-      } else if (lead < 0xE0) {
+      } else if (lead < kPitchBend) {
         running = lead;  // program change, channel pressure
         runSize = 1;
         p = q + 2;
@@ -431,7 +431,7 @@ std::size_t TrackReader::CountEvents(std::span<const std::uint8_t> body) noexcep
       break;
     }
     std::uint32_t value;
-    if (*p < 0x80) {
+    if (*p < kVarLenMore) {
       ++p;  // the common one-byte delta time
     } else if (ReadVarLen(p, end, value) != VarLen::Ok) {
       break;
@@ -440,14 +440,14 @@ std::size_t TrackReader::CountEvents(std::span<const std::uint8_t> body) noexcep
       break;
     }
     const std::uint8_t lead = *p;
-    if (lead < 0xF0) {
-      if ((lead & 0x80u) != 0) {
+    if (lead < kSysEx) {
+      if ((lead & kStatusBit) != 0) {
         running = lead;
         ++p;
       } else if (running == 0) {
         break;
       }
-      const std::ptrdiff_t size = (running & 0xE0u) == 0xC0u ? 1 : 2;
+      const std::ptrdiff_t size = HasOneDataByte(running) ? 1 : 2;
       if (end - p < size) {
         break;
       }
@@ -456,9 +456,9 @@ std::size_t TrackReader::CountEvents(std::span<const std::uint8_t> body) noexcep
       continue;
     }
     ++p;
-    if (lead == kStatusSysEx || lead == kStatusEscape || lead == kStatusMeta) {
+    if (lead == kSysEx || lead == kEndOfSysEx || lead == kMetaEvent) {
       std::uint8_t metaType = 0;
-      if (lead == kStatusMeta) {
+      if (lead == kMetaEvent) {
         if (p == end || *p == kMetaEndOfTrack) {
           break;
         }
@@ -469,11 +469,11 @@ std::size_t TrackReader::CountEvents(std::span<const std::uint8_t> body) noexcep
       }
       p += value;
       // The same events ReadUntil keeps: SysEx and escapes with bytes, texts.
-      const bool kept = lead == kStatusMeta ? metaType >= kMetaText && metaType <= kMetaCuePoint : value != 0;
+      const bool kept = lead == kMetaEvent ? metaType >= kMetaText && metaType <= kMetaCuePoint : value != 0;
       count += kept ? 1 : 0;
       continue;
     }
-    for (int n = SystemDataBytes(lead); n > 0 && p < end && *p < 0x80; --n) {
+    for (int n = SystemDataBytes(lead); n > 0 && p < end && *p < kStatusBit; --n) {
       ++p;
     }
   }

@@ -458,6 +458,50 @@ TEST_F(EngineTest, TempoPointsAtOrPastTheEndDoNotCount) {
   }
 }
 
+// A song of one tempo whose map also holds a point at or after its last tick
+// (a tempo event written at the end of a track) is timed as one tempo: its
+// seek points are percent of its length with halves to the even neighbour,
+// as for any other song of one tempo. Counted, such a point sent them through
+// seconds and back, where 2.5 and 6.5 ticks came out a hair above the tie.
+struct EndPointCase {
+  const char* what;
+  std::int32_t length;
+  std::vector<TempoPoint> map;
+  std::int32_t percent;
+  std::int32_t point;
+};
+
+TEST_F(EngineTest, SeekRoundingOfAOneTempoSongIgnoresTempoPointsAtOrAfterItsEnd) {
+  const EndPointCase cases[] = {
+      {"a point at the end, 2.5 ticks", 25, {{0, 120.0}, {25, 60.0}}, 10, 2},
+      {"a point at the end, 6.5 ticks", 65, {{0, 120.0}, {65, 60.0}}, 10, 6},
+      {"a point beyond the end", 25, {{0, 120.0}, {40, 90.0}}, 10, 2},
+      {"points at and beyond the end", 65, {{0, 120.0}, {65, 60.0}, {100, 240.0}}, 10, 6},
+      {"the same song without the point", 65, {{0, 120.0}}, 10, 6},
+      {"a point at the end, 50 %", 1001, {{0, 120.0}, {1001, 60.0}}, 50, 500},
+  };
+  Engine::InitPerformance();
+  for (const EndPointCase& c : cases) {
+    fake->AddSong("/m/end.mid", c.length, 120.0, c.map);
+    Engine::LoadSong("/m/end.mid");
+    Engine::SeekSong(0, c.percent);
+    EXPECT_EQ(Engine::StartOffset(), c.point) << c.what;
+    EXPECT_DOUBLE_EQ(Engine::Duration(), c.length / 768.0 * 60.0 / 120.0) << c.what;
+  }
+}
+
+// The one-tempo formula divides by the tempo measured at load.
+TEST_F(EngineTest, LoadingASongMeasuredAtTempoZeroRaisesDivisionByZero) {
+  Engine::InitPerformance();
+  fake->AddSong("/m/zero.mid", 768, 0.0);
+  try {
+    Engine::LoadSong("/m/zero.mid");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Number(), kErrDivisionByZero);
+  }
+}
+
 TEST_F(EngineTest, SeekBeforeAnySongChangesNothing) {
   Engine::InitPerformance();
   fake->ClearCalls();
