@@ -167,6 +167,12 @@ class Stage:
         wait_for(lambda: found.append(self.visible_window(p.pid)) or found[-1] is not None, limit, 0.002)
         return found[-1] if found and found[-1] is not None else None
 
+    def streams_of(self, pid):
+        """The process's playback streams open on the sound server."""
+        out = subprocess.run(["pactl", "list", "sink-inputs"], env=self.env, capture_output=True,
+                             text=True).stdout
+        return out.count(f'application.process.id = "{pid}"')
+
     def click(self, window, point):
         subprocess.run(["xdotool", "mousemove", "--window", str(window.id), str(point[0]), str(point[1]),
                         "click", "1"], env=self.env, check=True)
@@ -210,22 +216,35 @@ class SinkListener:
         self.stage.procs.stop(self.proc)
 
 
-def process_cost(pid):
-    """(cpu seconds, context switches) of every thread of the process so far."""
-    cpu_ns = 0
-    switches = 0
+def thread_costs(pid):
+    """{thread id: (name, cpu seconds, context switches)} of every thread of the process now."""
+    costs = {}
     task_dir = f"/proc/{pid}/task"
     for tid in os.listdir(task_dir):
         try:
             with open(f"{task_dir}/{tid}/schedstat") as f:
-                cpu_ns += int(f.read().split()[0])
+                cpu = int(f.read().split()[0]) / 1e9
+            with open(f"{task_dir}/{tid}/comm") as f:
+                name = f.read().strip()
+            switches = 0
             with open(f"{task_dir}/{tid}/status") as f:
                 for line in f:
                     if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
                         switches += int(line.split()[1])
         except FileNotFoundError:  # a thread that ended meanwhile
             continue
-    return cpu_ns / 1e9, switches
+        costs[tid] = (name, cpu, switches)
+    return costs
+
+
+def cost_between(before, after):
+    """(cpu seconds, context switches, threads that came or went) between two thread_costs."""
+    cpu = switches = 0
+    for tid, (_, c1, s1) in after.items():
+        _, c0, s0 = before.get(tid, ("", 0.0, 0))
+        cpu += c1 - c0
+        switches += s1 - s0
+    return cpu, switches, len(set(before) ^ set(after))
 
 
 def stat_cpu_seconds(pid):
