@@ -92,7 +92,7 @@ def wait_for(ready, limit, step=0.01):
 
 
 class Stage:
-    """Xvfb and a private PulseAudio server with a null sink, for one run."""
+    """Xvfb, a session bus and a private PulseAudio server with a null sink, for one run."""
 
     def __init__(self):
         self.procs = Processes()
@@ -112,6 +112,11 @@ class Stage:
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if not wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{self.display_number}"), 10):
             raise RuntimeError("Xvfb did not start")
+        # A session bus, as on a desktop: without one every Qt program starts
+        # dbus-launch on its own, which costs each of them about 0.3 s.
+        bus = self.procs.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         self.pulse = self.procs.start(
             ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
              "--use-pid-file=no", "--load=module-null-sink sink_name=twnull rate=44100",
