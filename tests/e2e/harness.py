@@ -15,14 +15,27 @@ the session then checks that no process carrying its mark is left.
         assert player.wait_exit() == 0
 
 Waits take deadlines; nothing sleeps for a fixed time.
+
+What a test has:
+- Session: write_file(rel, bytes) -> path; record() -> Recorder;
+  start_player(args, settings=bytes, env={...}) -> Player; run(argv) for
+  short clients (pactl, playerctl; the session bus is in env
+  DBUS_SESSION_BUS_ADDRESS); start(name, argv) for long-running helpers;
+  sink_inputs(); stop(proc); display; env.
+- Player (player.py): wait_window(), title(), geometry(), size_hints(),
+  windows(), boxes(), click(left, top) in twips, key(name), close() through
+  WM_DELETE_WINDOW, wait_exit(), running(), settings_bytes(), stderr().
+- Recorder (recorder.py): at(monotonic), now(), seconds(), rms(start, end),
+  profile(block), first_sound(), runs(), wait_until(pred), wait_sound(),
+  wait_silence(), wait_recorded(), describe(), stop().
 """
 
+import ctypes
 import os
 import shutil
 import signal
 import subprocess
 import tempfile
-import time
 import uuid
 
 from player import Player
@@ -47,6 +60,16 @@ _BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Confi
 </busconfig>
 """
 # No service folders: nothing can be started on demand behind the session's back.
+
+
+_PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def _end_with_parent():
+    """Runs in the child: a test killed by ctest's timeout takes its
+    processes with it instead of leaving them running."""
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 class Session:
@@ -162,6 +185,7 @@ class Session:
             if stream not in popen:
                 logs.append(open(self.path("logs", f"{name}.{suffix}"), "wb"))
                 popen[stream] = logs[-1]
+        popen.setdefault("preexec_fn", _end_with_parent)
         try:
             proc = subprocess.Popen(argv, env=env or self.env, **popen)
         finally:

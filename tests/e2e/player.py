@@ -11,6 +11,7 @@ from Xlib.protocol import event
 from waits import wait_for
 
 SETTINGS_NAME = "Tunewheel.UIF.ini"
+TWIPS_PER_PIXEL = 15
 
 
 class Player:
@@ -74,6 +75,24 @@ class Player:
         self.window = wait_for(found, timeout, "the player's window")
         self.window_seen_at = time.monotonic()
         return self.window
+
+    def boxes(self):
+        """(id, title) of the program's other visible windows: message boxes and dialogs."""
+        return [(w, self.title(w)) for w in self.windows() if w != self.window]
+
+    def click(self, left_twips, top_twips, ctrl=False):
+        """A left click at a place in the window given in twips, as the layout gives places."""
+        x, y = left_twips // TWIPS_PER_PIXEL, top_twips // TWIPS_PER_PIXEL
+        press = ["keydown", "ctrl", "click", "1", "keyup", "ctrl"] if ctrl else ["click", "1"]
+        result = self._xdotool("mousemove", "--window", str(self.window), str(x), str(y), *press)
+        if result.returncode != 0:
+            raise RuntimeError("xdotool click failed: " + result.stderr)
+
+    def key(self, name, window=None):
+        """Presses a key (an X key name such as Return or space) in a window."""
+        result = self._xdotool("key", "--window", str(window or self.window), name)
+        if result.returncode != 0:
+            raise RuntimeError("xdotool key failed: " + result.stderr)
 
     def title(self, window=None):
         result = self._xdotool("getwindowname", str(window or self.window))

@@ -101,6 +101,26 @@ class Recorder:
         """Waits until the recording reaches `until` seconds."""
         wait_for(lambda: self.seconds() >= until, timeout or until + 10, f"recording up to {until:.1f} s")
 
+    def wait_sound(self, timeout, after=None):
+        """Waits for a 100 ms block louder than SOUND that starts at or after
+        `after` seconds (default: now); returns where it starts."""
+        start = self.now() if after is None else after
+
+        def heard(r):
+            found = r.first_sound(start=start)
+            return None if found is None else (found,)  # a sound at 0.0 s counts
+
+        return self.wait_until(heard, timeout, f"sound after {start:.1f} s")[0]
+
+    def wait_silence(self, duration, timeout):
+        """Waits until the last `duration` seconds recorded are silent; returns
+        where that silence starts."""
+        def quiet(r):
+            end = r.seconds()
+            return end >= duration and r.rms(end - duration, end) < SILENCE and (end - duration,)
+
+        return self.wait_until(quiet, timeout, f"{duration} s of silence")[0]
+
     # -- loudness ------------------------------------------------------------
 
     def rms(self, start, end):
