@@ -31,10 +31,7 @@ std::string FontText(const QFont& font) {
   } else {
     text += std::to_string(font.pixelSize()) + "px";
   }
-  // Appended in two steps: g++ 12 at -O3 inlines `";" + std::string&&` into a
-  // memcpy it wrongly takes for an overlapping one (-Wrestrict, GCC bug 105329).
-  text += ';';
-  text += std::to_string(static_cast<int>(font.weight()));
+  text += ";" + std::to_string(static_cast<int>(font.weight()));
   if (font.italic()) {
     text += ";italic";
   }
