@@ -6,14 +6,24 @@ import smf
 import uif
 from harness import Session
 from recorder import SILENCE
+from waits import wait_for
 
 CHORD = [60, 64, 67]
 
 
+# A SoundFont that loads in a moment: the chord tests time the start of the
+# song, not the loading of a large SoundFont, which the window never waits for.
+SMALL_SOUNDFONT = {"TUNEWHEEL_SOUNDFONT": "/usr/share/sounds/sf2/TimGM6mb.sf2"}
+
+
 def _assert_streams(test, session, player):
-    """Silence only means something when the player is connected for sound."""
-    test.assertTrue(session.sink_inputs(),
-                    "the player has no stream on the sound server; stderr: " + player.stderr()[-2000:])
+    """Silence only means something when the player is connected for sound.
+    The player opens its stream once its SoundFont is loaded, which may come
+    after its window shows."""
+    try:
+        wait_for(session.sink_inputs, 20, "a stream of the player on the sound server")
+    except TimeoutError:
+        test.fail("the player has no stream on the sound server; stderr: " + player.stderr()[-2000:])
 
 
 class ChordAtStartTest(unittest.TestCase):
@@ -25,11 +35,11 @@ class ChordAtStartTest(unittest.TestCase):
         with Session() as session:
             path = session.write_file("chord.mid", song)
             recording = session.record()
-            player = session.start_player([path])
+            player = session.start_player([path], env=SMALL_SOUNDFONT)
             player.wait_window()
             shown = recording.at(player.window_seen_at)
-            # The song starts before the window shows (the command line is
-            # opened while the window loads), so a second after the window
+            # The song is started while the window loads and sounds as soon
+            # as the (small) SoundFont is ready, so a second after the window
             # shows is a generous bound for the chord to be heard.
             recording.wait_until(lambda r: r.first_sound() is not None or r.seconds() > shown + 2.5,
                                  30, "sound or 2.5 s of recording after the window showed")
