@@ -123,13 +123,16 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
       return player_.TakeSilence();
     }()));
   }
-  // The song goes on from where it is, chased on the new port.
+  // The song goes on from where it is, chased on the new port. A song still
+  // waiting for its first block has sent nothing yet: its own chase stands.
   double tick = -1.0;
   std::shared_ptr<Instance> current;
   {
     std::lock_guard lock(host_->Mutex());
-    tick = player_.SongTickAt(oldNow);
     current = player_.Current();
+    if (current && !current->waiting) {
+      tick = player_.SongTickAt(oldNow);
+    }
   }
   std::vector<SongEvent> chase;
   if (tick >= 0.0 && current) {
@@ -144,6 +147,10 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
       current->chase.swap(chase);
       current->chaseSent = false;
     }
+    if (alsa_) {
+      // An ALSA port is ready at once: a waiting song starts now.
+      player_.AnchorAt(ClockNow());
+    }
   }
   if (alsa_) {
     SendMasterVolumeToPort();
@@ -151,6 +158,8 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
   } else {
     host_->SetLevel(level_);
     host_->Attach(&player_);
+    // A song that plays on needs the output; one that does not lets it close again.
+    host_->RequestOutput();
   }
 }
 
@@ -188,20 +197,26 @@ std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
   if (!music) {
     RaiseObjectNotSet();
   }
+  // Nothing here waits for the SoundFont or the audio device: on the
+  // synthesizer the song starts at the first block rendered once both are
+  // there, and until then its music time stands at its start. A SoundFont
+  // known to have failed is reported here, as the song's own error.
   if (!alsa_) {
-    host_->WaitReady();
+    host_->ThrowIfFailed();
   }
-  auto instance = std::make_shared<Instance>(music->Data(), music->StartPoint(),
-                                             BuildChase(music->Data()->song, music->StartPoint()));
+  const std::int32_t start = music->StartPoint();
+  auto instance =
+      std::make_shared<Instance>(music->Data(), start, BuildChase(music->Data()->song, FirstTickPlayed(start)));
   std::shared_ptr<Instance> old;
   {
     std::lock_guard lock(host_->Mutex());
-    old = player_.Start(instance, ClockNow());
+    old = player_.Start(instance, ClockNow(), alsa_ ? Player::Anchor::Now : Player::Anchor::FirstBlock);
   }
   if (alsa_) {
     alsa_->Wake();
   } else {
     host_->SetLevel(level_);
+    host_->RequestOutput();
   }
   return std::make_shared<MusicSegmentState>(std::move(instance));
 }

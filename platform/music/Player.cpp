@@ -44,6 +44,8 @@ void SendEvent(const Song& song, const SongEvent& e, MidiOut& out) {
 
 }  // namespace
 
+std::int32_t FirstTickPlayed(std::int32_t startPoint) noexcept { return startPoint <= 1 ? 0 : startPoint; }
+
 SongData::SongData(Song s) : song(std::move(s)), tempo(song.TempoPoints), channels(ChannelsUsed(song)) {}
 
 Instance::Instance(std::shared_ptr<const SongData> songData, std::int32_t start,
@@ -55,23 +57,35 @@ Instance::Instance(std::shared_ptr<const SongData> songData, std::int32_t start,
       chase(std::move(chaseEvents)) {
   const auto& events = data->song.Events;
   cursor = static_cast<std::size_t>(
-      std::lower_bound(events.begin(), events.end(), start,
+      std::lower_bound(events.begin(), events.end(), FirstTickPlayed(start),
                        [](const SongEvent& e, std::int32_t t) { return e.Time < t; }) -
       events.begin());
 }
 
-std::shared_ptr<Instance> Player::Start(std::shared_ptr<Instance> instance, std::int64_t now) {
+std::shared_ptr<Instance> Player::Start(std::shared_ptr<Instance> instance, std::int64_t now, Anchor anchor) {
   StopAll(now);
   endQueued_ = false;
   anchorMusicTime_ = MusicTimeExact(now);
   anchorFrame_ = now;
   instance->startFrame = now;
   instance->startMusicTime = ToMusicTime(anchorMusicTime_);
+  instance->waiting = anchor == Anchor::FirstBlock;
   std::shared_ptr<Instance> old = std::move(current_);
   current_ = std::move(instance);
   followsInstance_ = true;
   Queue(kSegmentStarted, current_->startMusicTime);
   return old;
+}
+
+void Player::AnchorAt(std::int64_t frame) noexcept {
+  if (current_ && current_->waiting && current_->state == InstanceState::Playing) {
+    current_->waiting = false;
+    current_->startFrame = frame;
+  }
+}
+
+bool Player::Busy() const noexcept {
+  return silence_ != 0 || (current_ && current_->state == InstanceState::Playing);
 }
 
 void Player::Stop(const Instance* instance, std::int64_t now) {
@@ -98,7 +112,7 @@ void Player::Dispatch(double limit, MidiOut& out) {
     out.Silence(silence_);
     silence_ = 0;
   }
-  if (!current_ || current_->state != InstanceState::Playing) {
+  if (!current_ || current_->state != InstanceState::Playing || current_->waiting) {
     return;
   }
   Instance& inst = *current_;
@@ -140,7 +154,7 @@ double Player::NextFrame() const {
   if (silence_ != 0) {
     return -kNever;
   }
-  if (!current_ || current_->state != InstanceState::Playing) {
+  if (!current_ || current_->state != InstanceState::Playing || current_->waiting) {
     return kNever;
   }
   const Instance& inst = *current_;
@@ -162,6 +176,9 @@ double Player::NextFrame() const {
 double Player::MusicTimeExact(std::int64_t frame) const {
   if (followsInstance_ && current_) {
     const Instance& inst = *current_;
+    if (inst.waiting) {
+      return inst.startMusicTime;
+    }
     const double songSeconds = inst.startSeconds + static_cast<double>(frame - inst.startFrame) / sampleRate_;
     if (songSeconds <= inst.endSeconds) {
       return inst.startMusicTime + (inst.data->tempo.SecondsToTicks(songSeconds) - inst.startTick);
@@ -200,13 +217,16 @@ double Player::SongTickAt(std::int64_t frame) const {
     return -1.0;
   }
   const Instance& inst = *current_;
+  if (inst.waiting) {
+    return inst.startTick;
+  }
   return inst.data->tempo.SecondsToTicks(inst.startSeconds +
                                          static_cast<double>(frame - inst.startFrame) / sampleRate_);
 }
 
 void Player::Rebase(std::int64_t delta) {
   anchorFrame_ += delta;
-  if (current_) {
+  if (current_ && !current_->waiting) {
     current_->startFrame += delta;
   }
 }

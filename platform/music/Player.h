@@ -25,6 +25,15 @@ struct SongData {
 
 enum class InstanceState : std::uint8_t { Playing, Ended, Stopped };
 
+// The first tick a start point plays from. The engine starts every song from
+// its beginning at point 1 (it never starts one at 0), so a point within the
+// song's first tick (0 or 1) plays every event of tick 0 with the rest. Any
+// other point plays what begins at or after it: a note that begins exactly at
+// the point sounds, a note begun before it is not struck (it stays silent
+// until its next note-on), and what the channels were set to before it
+// (programs, controllers, pitch bend, SysEx) is chased.
+std::int32_t FirstTickPlayed(std::int32_t startPoint) noexcept;
+
 // One playing of a segment from a start point (the segment state). Made and
 // released on the GUI thread; the rendering thread only reads it and moves
 // its cursor, under the player's lock.
@@ -37,6 +46,9 @@ struct Instance {
   const double endSeconds;    // song time of the end (never before the start)
   std::int32_t startMusicTime = 0;
   std::int64_t startFrame = 0;   // on the clock of the player's output
+  // Started, but its first frame is the first block its output renders (see
+  // Player::Anchor); until then its music time stands at startMusicTime.
+  bool waiting = false;
   std::vector<SongEvent> chase;  // sent before the first event; replaced on a port change
   std::size_t cursor = 0;
   bool chaseSent = false;
@@ -59,9 +71,21 @@ class Player {
 
   double SampleRate() const noexcept { return sampleRate_; }
 
-  // Starts the instance at frame now, replacing (and stopping) the current
-  // one, which is handed back to be released outside the lock.
-  std::shared_ptr<Instance> Start(std::shared_ptr<Instance> instance, std::int64_t now);
+  // Where a started instance takes its first frame: now, or the first block
+  // its output renders after the call. The built-in synthesizer takes the
+  // latter: its output may still be opening, or its SoundFont loading, and
+  // a song must neither lose its first notes nor count time it did not play.
+  enum class Anchor : std::uint8_t { Now, FirstBlock };
+
+  // Starts the instance, replacing (and stopping) the current one, which is
+  // handed back to be released outside the lock.
+  std::shared_ptr<Instance> Start(std::shared_ptr<Instance> instance, std::int64_t now,
+                                  Anchor anchor = Anchor::Now);
+  // An instance waiting for its first block starts at frame: the output calls
+  // this before each block it renders, ahead of Dispatch.
+  void AnchorAt(std::int64_t frame) noexcept;
+  // Something plays or waits to be silenced: the output is needed.
+  bool Busy() const noexcept;
   // Stops that instance at frame now if it is this player's and still plays:
   // option 4, and its channels are silenced at the next dispatch. The end of
   // the current instance, queued and not yet taken, is taken back (a starting

@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "common/MidiBytes.h"
+#include "platform/music/FluidOut.h"
 #include "platform/music/LibraryLog.h"
+#include "platform/music/NotifyChannel.h"
 #include "platform/music/Player.h"
 #include "platform/music/SoundFontPath.h"
 
@@ -34,112 +36,87 @@ constexpr int kPeriods = 8;
 // The silent clock renders in steps of about this many frames.
 constexpr int kSilentStep = 441;
 constexpr int kSilentMaxChunk = 4096;
-
-class FluidOut final : public MidiOut {
- public:
-  explicit FluidOut(fluid_synth_t* synth) : synth_(synth) {}
-
-  void Send(std::span<const std::uint8_t> m) override {
-    if (m.empty()) {
-      return;
-    }
-    const std::uint8_t status = m[0];
-    if (status == kSysEx) {
-      // FluidSynth takes the bytes between kSysEx and kEndOfSysEx.
-      std::size_t len = m.size() - 1;
-      if (len > 0 && m[m.size() - 1] == kEndOfSysEx) {
-        --len;
-      }
-      if (len > 0) {
-        fluid_synth_sysex(synth_, reinterpret_cast<const char*>(m.data() + 1), static_cast<int>(len), nullptr,
-                          nullptr, nullptr, 0);
-      }
-      return;
-    }
-    if (!IsChannelStatus(status) || m.size() < 2) {
-      return;
-    }
-    const int ch = ChannelOf(status);
-    const int d1 = m[1] & kDataMask;
-    const int d2 = m.size() > 2 ? (m[2] & kDataMask) : 0;
-    switch (KindOf(status)) {
-      case kNoteOff:
-        fluid_synth_noteoff(synth_, ch, d1);
-        break;
-      case kNoteOn:
-        if (d2 == 0) {
-          fluid_synth_noteoff(synth_, ch, d1);
-        } else {
-          fluid_synth_noteon(synth_, ch, d1, d2);
-        }
-        break;
-      case kKeyPressure:
-        fluid_synth_key_pressure(synth_, ch, d1, d2);
-        break;
-      case kControlChange:
-        fluid_synth_cc(synth_, ch, d1, d2);
-        break;
-      case kProgramChange:
-        fluid_synth_program_change(synth_, ch, d1);
-        break;
-      case kChannelPressure:
-        fluid_synth_channel_pressure(synth_, ch, d1);
-        break;
-      case kPitchBend:
-        fluid_synth_pitch_bend(synth_, ch, d1 | (d2 << 7));
-        break;
-      default:
-        break;
-    }
-  }
-
-  void Silence(std::uint16_t channels) override {
-    for (int ch = 0; ch < kChannelCount; ++ch) {
-      if (channels & (1u << ch)) {
-        fluid_synth_cc(synth_, ch, kCcSustain, 0);
-        fluid_synth_cc(synth_, ch, kCcSostenuto, 0);
-        fluid_synth_all_notes_off(synth_, ch);
-      }
-    }
-  }
-
- private:
-  fluid_synth_t* synth_;
-};
+// While the output is open the worker looks this often whether it is still needed.
+constexpr auto kIdleCheck = std::chrono::milliseconds(250);
+// Voices still ringing hold the output open, but no longer than this: a
+// voice that never ends must not keep the device open for ever.
+constexpr auto kLongestTail = std::chrono::seconds(5);
 
 void CollectDriver(void* data, const char*, const char* option) {
   static_cast<std::vector<std::string>*>(data)->push_back(option);
 }
 
+// The SoundFont's file: the one named, or the first of the usual places.
+// Only the file is looked for here (no reading), so that a missing SoundFont
+// is known at once, before any song starts.
+std::string ResolveSoundFont(const std::string& chosen) {
+  if (chosen.empty()) {
+    return FindSoundFont();
+  }
+  struct stat st {};
+  if (::stat(chosen.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    throw Error(kErrPlatform, "SoundFont non trovato: " + chosen + ".");
+  }
+  return chosen;
+}
+
 }  // namespace
 
-SynthHost::SynthHost(Options options) : sampleRate_(options.sampleRate), output_(options.output) {
+SynthHost::SynthHost(Options options)
+    : sampleRate_(options.sampleRate),
+      output_(options.output),
+      quietBeforeClosing_(options.quietBeforeClosing) {
   InstallLibraryLogs();
-  loader_ = std::thread([this, options] { Load(options); });
+  try {
+    soundFontPath_ = ResolveSoundFont(options.soundFont);
+  } catch (const Error& e) {
+    loadError_ = e;
+    loaded_ = true;
+    loadFailed_ = true;
+    return;
+  }
+  worker_ = std::thread([this] { Run(); });
 }
 
 SynthHost::~SynthHost() {
-  if (loader_.joinable()) {
-    loader_.join();
+  {
+    std::lock_guard lock(outputMutex_);
+    quit_ = true;
   }
-  quit_ = true;
-  if (silentClock_.joinable()) {
-    silentClock_.join();
+  outputChanged_.notify_all();
+  if (worker_.joinable()) {
+    worker_.join();
   }
-  driver_.reset();
 }
 
-void SynthHost::Load(Options options) {
+void SynthHost::Run() {
+  Load();
+  bool failed = false;
+  {
+    std::lock_guard lock(readyMutex_);
+    failed = loadError_.has_value();
+  }
+  if (failed) {
+    ReportLoadFailure();
+  } else if (output_ == Output::Device) {
+    // The device is tried once at load, so that a machine without one says so
+    // at start-up; the output then closes again unless a song wants it.
+    OpenOutput();
+    std::lock_guard lock(outputMutex_);
+    open_ = true;
+  }
+  {
+    std::lock_guard lock(readyMutex_);
+    loaded_ = true;
+  }
+  readyChanged_.notify_all();
+  if (!failed && output_ == Output::Device) {
+    ManageOutput();
+  }
+}
+
+void SynthHost::Load() {
   try {
-    std::string path = options.soundFont;
-    if (path.empty()) {
-      path = FindSoundFont();
-    } else {
-      struct stat st {};
-      if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        throw Error(kErrPlatform, "SoundFont non trovato: " + path + ".");
-      }
-    }
     settings_.reset(new_fluid_settings());
     if (!settings_) {
       throw Error(kErrPlatform, "Impossibile preparare il sintetizzatore: " + TakeLibraryError());
@@ -156,18 +133,13 @@ void SynthHost::Load(Options options) {
     if (!synth) {
       throw Error(kErrPlatform, "Impossibile avviare il sintetizzatore: " + TakeLibraryError());
     }
-    if (fluid_synth_sfload(synth.get(), path.c_str(), 1) == FLUID_FAILED) {
-      throw Error(kErrPlatform, "Impossibile caricare il SoundFont " + path + ": " + TakeLibraryError());
+    if (fluid_synth_sfload(synth.get(), soundFontPath_.c_str(), 1) == FLUID_FAILED) {
+      throw Error(kErrPlatform,
+                  "Impossibile caricare il SoundFont " + soundFontPath_ + ": " + TakeLibraryError());
     }
-    {
-      std::lock_guard lock(mutex_);
-      synthOut_ = std::make_unique<FluidOut>(synth.get());
-      synth_ = std::move(synth);
-    }
-    soundFontPath_ = path;
-    if (output_ == Output::Device) {
-      OpenAudio();
-    }
+    std::lock_guard lock(mutex_);
+    synthOut_ = std::make_unique<FluidOut>(synth.get());
+    synth_ = std::move(synth);
   } catch (const Error& e) {
     std::lock_guard lock(readyMutex_);
     loadError_ = e;
@@ -175,14 +147,139 @@ void SynthHost::Load(Options options) {
     std::lock_guard lock(readyMutex_);
     loadError_ = Error(kErrPlatform, std::string("Impossibile avviare il sintetizzatore: ") + e.what());
   }
-  {
-    std::lock_guard lock(readyMutex_);
-    loaded_ = true;
-  }
-  readyChanged_.notify_all();
 }
 
-void SynthHost::OpenAudio() {
+void SynthHost::ReportLoadFailure() {
+  // A song that started while the SoundFont loaded waits for it in vain: the
+  // user is told through the failure channel. Later starts get the error
+  // from ThrowIfFailed, as their own.
+  std::lock_guard lock(outputMutex_);
+  loadFailed_ = true;
+  if (demand_ && failureChannel_) {
+    failureChannel_->Signal();
+  }
+  demand_ = false;
+}
+
+void SynthHost::WaitReady() {
+  std::unique_lock lock(readyMutex_);
+  readyChanged_.wait(lock, [this] { return loaded_; });
+  if (loadError_) {
+    throw *loadError_;
+  }
+}
+
+void SynthHost::ThrowIfFailed() {
+  std::lock_guard lock(readyMutex_);
+  if (loadError_) {
+    throw *loadError_;
+  }
+}
+
+std::optional<Error> SynthHost::LoadError() {
+  std::lock_guard lock(readyMutex_);
+  return loadError_;
+}
+
+void SynthHost::RequestOutput() {
+  {
+    std::lock_guard lock(outputMutex_);
+    if (loadFailed_) {
+      if (failureChannel_) {
+        failureChannel_->Signal();
+      }
+      return;
+    }
+    demand_ = true;
+  }
+  outputChanged_.notify_all();
+}
+
+void SynthHost::SetLoadFailureChannel(std::shared_ptr<NotifyChannel> channel) {
+  std::lock_guard lock(outputMutex_);
+  failureChannel_ = std::move(channel);
+}
+
+void SynthHost::ClearLoadFailureChannel(const NotifyChannel* channel) {
+  std::lock_guard lock(outputMutex_);
+  if (failureChannel_.get() == channel) {
+    failureChannel_.reset();
+  }
+}
+
+bool SynthHost::OutputOpen() {
+  std::lock_guard lock(outputMutex_);
+  return open_;
+}
+
+void SynthHost::ManageOutput() {
+  std::unique_lock lock(outputMutex_);
+  // Since when nothing has played; quiet is false while something plays.
+  bool quiet = false;
+  Clock::time_point idleSince;
+  while (!quit_) {
+    if (!open_) {
+      // Closed: nothing runs until a song starts or the host ends.
+      outputChanged_.wait(lock, [this] { return quit_ || demand_; });
+      if (quit_) {
+        break;
+      }
+      demand_ = false;
+      lock.unlock();
+      OpenOutput();
+      lock.lock();
+      open_ = true;
+      quiet = false;
+      continue;
+    }
+    const auto now = Clock::now();
+    int voices = 0;
+    if (demand_) {
+      demand_ = false;
+      quiet = false;
+    } else if (!Idle(voices)) {
+      quiet = false;
+    } else if (!quiet) {
+      quiet = true;
+      idleSince = now;
+    } else if (now - idleSince >= quietBeforeClosing_ && (voices == 0 || now - idleSince >= kLongestTail)) {
+      lock.unlock();
+      CloseOutput();
+      lock.lock();
+      open_ = false;
+      continue;
+    }
+    if (silent_) {
+      lock.unlock();
+      const auto next = RunSilentClock();
+      lock.lock();
+      outputChanged_.wait_until(lock, std::min(next, now + kIdleCheck));
+    } else {
+      outputChanged_.wait_for(lock, kIdleCheck);
+    }
+  }
+  const bool open = open_;
+  lock.unlock();
+  if (open) {
+    CloseOutput();
+  }
+}
+
+bool SynthHost::Idle(int& voices) {
+  std::lock_guard lock(mutex_);
+  if (silence_ != 0) {
+    return false;
+  }
+  for (std::size_t i = 0; i < playerCount_; ++i) {
+    if (players_[i]->Busy()) {
+      return false;
+    }
+  }
+  voices = synth_ ? fluid_synth_get_active_voice_count(synth_.get()) : 0;
+  return true;
+}
+
+void SynthHost::OpenOutput() {
   std::vector<std::string> available;
   fluid_settings_foreach_option(settings_.get(), "audio.driver", &available, CollectDriver);
   // A sound server first, then the card itself, then whatever else was built
@@ -198,11 +295,14 @@ void SynthHost::OpenAudio() {
       order.push_back(d);
     }
   }
+  // Every opening tries the device again: a sound server started after the
+  // player is used from the next song on.
   for (const std::string& d : order) {
     fluid_settings_setstr(settings_.get(), "audio.driver", d.c_str());
     driver_.reset(new_fluid_audio_driver2(settings_.get(), &SynthHost::AudioCallback, this));
     if (driver_) {
       TakeLibraryError();
+      silent_ = false;
       return;
     }
   }
@@ -215,36 +315,37 @@ void SynthHost::OpenAudio() {
     std::fprintf(stderr, "tunewheel: no audio device (tried %s): songs play on a silent clock\n",
                  tried.c_str());
   }
+  TakeLibraryError();
+  silentLeft_.resize(kSilentMaxChunk);
+  silentRight_.resize(kSilentMaxChunk);
+  silentStart_ = Clock::now();
+  silentFirstFrame_ = Frame();
   silent_ = true;
-  silentClock_ = std::thread([this] { RunSilentClock(); });
 }
 
-void SynthHost::RunSilentClock() {
+void SynthHost::CloseOutput() {
+  // Deleting the driver ends its audio thread; after that nothing renders.
+  driver_.reset();
+  std::lock_guard lock(mutex_);
+  // Whatever still rings (a voice past kLongestTail) must not come back with
+  // the next song.
+  if (synth_) {
+    fluid_synth_all_sounds_off(synth_.get(), -1);
+  }
+  limiterGain_ = 1.0f;
+}
+
+SynthHost::Clock::time_point SynthHost::RunSilentClock() {
   // Frames follow steady_clock deadlines (start + frames / rate), never a sum
   // of sleeps, so the silent song ends when it would have ended aloud.
-  using Clock = std::chrono::steady_clock;
-  std::vector<float> left(kSilentMaxChunk), right(kSilentMaxChunk);
-  const auto start = Clock::now();
-  const std::int64_t firstFrame = Frame();
-  while (!quit_) {
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    const auto due = firstFrame + static_cast<std::int64_t>(elapsed * sampleRate_);
-    while (Frame() < due && !quit_) {
-      const int n = static_cast<int>(std::min<std::int64_t>(kSilentMaxChunk, due - Frame()));
-      RenderLocked(left.data(), right.data(), n);
-    }
-    const double nextSeconds = static_cast<double>(Frame() - firstFrame + kSilentStep) / sampleRate_;
-    std::this_thread::sleep_until(
-        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(nextSeconds)));
+  const double elapsed = std::chrono::duration<double>(Clock::now() - silentStart_).count();
+  const auto due = silentFirstFrame_ + static_cast<std::int64_t>(elapsed * sampleRate_);
+  while (Frame() < due) {
+    const int n = static_cast<int>(std::min<std::int64_t>(kSilentMaxChunk, due - Frame()));
+    RenderLocked(silentLeft_.data(), silentRight_.data(), n);
   }
-}
-
-void SynthHost::WaitReady() {
-  std::unique_lock lock(readyMutex_);
-  readyChanged_.wait(lock, [this] { return loaded_; });
-  if (loadError_) {
-    throw *loadError_;
-  }
+  const double nextSeconds = static_cast<double>(Frame() - silentFirstFrame_ + kSilentStep) / sampleRate_;
+  return silentStart_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(nextSeconds));
 }
 
 void SynthHost::Attach(Player* player) {
@@ -298,6 +399,8 @@ void SynthHost::RenderLocked(float* left, float* right, int frames) {
           // An event goes to the block boundary nearest its exact frame.
           const double limit = static_cast<double>(pos) + kBlock / 2;
           for (std::size_t i = 0; i < playerCount_; ++i) {
+            // A song that waited for the output (or the SoundFont) starts here.
+            players_[i]->AnchorAt(pos);
             players_[i]->Dispatch(limit, *synthOut_);
           }
         }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 
 namespace tw {
 
+class NotifyChannel;
 class Player;
 
 // The built-in synthesizer: one FluidSynth synthesizer with its SoundFont,
@@ -24,12 +26,19 @@ class Player;
 // them: the audio driver's sample clock, a silent real-time clock when no
 // audio driver opens, or a manual clock (Render) for offline rendering.
 //
-// Threads: the constructor starts a loader thread that builds the
-// synthesizer, loads the SoundFont and opens the audio driver; the window
-// never waits for it. Everything else is called on the GUI thread, except
-// the rendering, which runs on the audio thread (or the silent clock's, or the
-// caller of Render). Players are guarded by Mutex(), which the rendering takes
-// for one block of audio and the GUI only for short updates.
+// The audio output is open only while it is needed: a start asks for it
+// (RequestOutput), and once nothing has played for a while (the release
+// tail has rung out) it closes, so that a stopped player costs nothing. While
+// it is closed the sample clock stands still.
+//
+// Threads: the host's own worker thread finds nothing on the GUI thread to
+// wait for: it builds the synthesizer, loads the SoundFont, and opens and
+// closes the audio driver (a slow or hung sound server holds only that
+// thread); it also runs the silent clock. The constructor only looks for the
+// SoundFont's file. Everything else is called on the GUI thread, except the
+// rendering, which runs on the audio thread (or the worker's silent clock, or
+// the caller of Render). Players are guarded by Mutex(), which the rendering
+// takes for one block of audio and the GUI only for short updates.
 class SynthHost {
  public:
   enum class Output {
@@ -40,6 +49,8 @@ class SynthHost {
     Output output = Output::Device;
     std::string soundFont;  // empty: the usual search
     double sampleRate = 44100.0;
+    // How long nothing must have played before the output closes.
+    std::chrono::milliseconds quietBeforeClosing{1500};
   };
 
   explicit SynthHost(Options options);
@@ -47,15 +58,34 @@ class SynthHost {
   SynthHost(const SynthHost&) = delete;
   SynthHost& operator=(const SynthHost&) = delete;
 
-  // Blocks until the SoundFont is loaded; throws the loading error.
+  // Blocks until the SoundFont is loaded and, for a device output, the audio
+  // device has been tried once (Silent() then tells); throws the loading
+  // error. Never called by the player's GUI.
   void WaitReady();
+  // Throws the loading error if the SoundFont is known to have failed; never waits.
+  void ThrowIfFailed();
+  // A song starts: the output opens if it is closed. Never waits. When the
+  // SoundFont has failed (or fails later, while the song waits for it), the
+  // load-failure channel is signalled once for this start.
+  void RequestOutput();
+  // The channel signalled when a started song can never sound because the
+  // SoundFont failed to load; nullptr for none. GUI thread.
+  void SetLoadFailureChannel(std::shared_ptr<NotifyChannel> channel);
+  // Forgets that channel if it is the one set (its root is going away).
+  void ClearLoadFailureChannel(const NotifyChannel* channel);
+  // The loading error, once the load has failed.
+  std::optional<Error> LoadError();
+
   double SampleRate() const noexcept { return sampleRate_; }
   // The next frame to be rendered.
   std::int64_t Frame() const noexcept { return frame_.load(std::memory_order_acquire); }
-  // The SoundFont in use (after WaitReady).
+  // The SoundFont in use.
   const std::string& SoundFontPath() const noexcept { return soundFontPath_; }
-  // True when the audio device could not be opened and a silent clock runs.
+  // True when the audio device could not be opened the last time the output
+  // opened, and a silent clock runs instead.
   bool Silent() const noexcept { return silent_.load(); }
+  // The audio driver or the silent clock runs.
+  bool OutputOpen();
 
   std::mutex& Mutex() noexcept { return mutex_; }
   // The player's events go to the synthesizer from now on. Both take Mutex().
@@ -74,32 +104,49 @@ class SynthHost {
   void Render(float* left, float* right, int frames);
 
  private:
-  void Load(Options options);
-  void OpenAudio();
-  void RunSilentClock();
+  using Clock = std::chrono::steady_clock;
+
+  void Run();
+  void Load();
+  void ReportLoadFailure();
+  void ManageOutput();
+  void OpenOutput();
+  void CloseOutput();
+  Clock::time_point RunSilentClock();
+  bool Idle(int& voices);
   void RenderLocked(float* left, float* right, int frames);
   void Limit(float* left, float* right, int frames) noexcept;
   static int AudioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
 
   const double sampleRate_;
   const Output output_;
+  const std::chrono::milliseconds quietBeforeClosing_;
+  std::string soundFontPath_;
 
   // Declared in the order settings, synthesizer, driver: destroyed in reverse.
   FluidSettingsPtr settings_;
   FluidSynthPtr synth_;
-  FluidDriverPtr driver_;
+  FluidDriverPtr driver_;  // the worker's alone
   std::unique_ptr<MidiOut> synthOut_;
 
   std::mutex readyMutex_;
   std::condition_variable readyChanged_;
   bool loaded_ = false;
   std::optional<Error> loadError_;
-  std::string soundFontPath_;
-  std::thread loader_;
 
+  // The output's state, guarded by outputMutex_; the worker waits on
+  // outputChanged_ for a start (demand_) or the end (quit_).
+  std::mutex outputMutex_;
+  std::condition_variable outputChanged_;
+  bool quit_ = false;
+  bool demand_ = false;
+  bool open_ = false;
+  bool loadFailed_ = false;
+  std::shared_ptr<NotifyChannel> failureChannel_;
   std::atomic<bool> silent_{false};
-  std::atomic<bool> quit_{false};
-  std::thread silentClock_;
+  Clock::time_point silentStart_;
+  std::int64_t silentFirstFrame_ = 0;
+  std::vector<float> silentLeft_, silentRight_;
 
   std::mutex mutex_;
   static constexpr std::size_t kMaxPlayers = 32;
@@ -110,6 +157,8 @@ class SynthHost {
   std::atomic<float> targetGain_{1.0f};
   float gain_ = 1.0f;
   float limiterGain_ = 1.0f;
+
+  std::thread worker_;  // last: it starts once everything it uses exists
 };
 
 }  // namespace tw

@@ -17,6 +17,7 @@
 #include <numbers>
 #include <thread>
 
+#include "AudioTestSupport.h"
 #include "MusicTestSupport.h"
 #include "support/ScopedEnv.h"
 
@@ -26,81 +27,6 @@ namespace tw::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A child process, ended by its own PID.
-class Child {
- public:
-  explicit Child(std::vector<std::string> args, const std::string& log) {
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-      argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() { Stop(SIGTERM); }
-  bool Started() const { return pid_ > 0; }
-  bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-  // Signals the child and waits (at most 5 s, then kills it).
-  void Stop(int signal) {
-    if (pid_ <= 0) {
-      return;
-    }
-    ::kill(pid_, signal);
-    for (int i = 0; i < 100; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > end) {
-      return false;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-// The samples of the first channel of a 16-bit stereo WAV file.
-std::vector<float> ReadWavLeft(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-  std::vector<float> samples;
-  for (std::size_t at = 12; at + 8 <= bytes.size();) {
-    const std::uint32_t size =
-        bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) | (bytes[at + 7] << 24);
-    if (std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4) == "data") {
-      for (std::size_t i = at + 8; i + 4 <= bytes.size(); i += 4) {
-        samples.push_back(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)) / 32768.0f);
-      }
-      break;
-    }
-    at += 8 + size;
-  }
-  return samples;
-}
 
 // The power of one frequency in the samples (Goertzel).
 double PowerAt(const std::vector<float>& samples, double frequency) {

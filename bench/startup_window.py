@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""How soon the player's window appears, with a file to play and without.
+
+usage: startup_window.py NEW_TUNEWHEEL OLD_TUNEWHEEL BARE_WINDOW [RUNS]
+
+Each program is started RUNS (8) times, the programs taking turns, in one X
+server (Xvfb) with one private PulseAudio server, each run in a folder of
+its own, with TUNEWHEEL_SOUNDFONT set to FluidR3_GM (a 140 MB SoundFont).
+The time counts from the start of the process to the moment its top-level
+window is viewable (the root window's children polled every 2 ms). With a
+file, the time to the song's first sound on the null sink is noted too.
+BARE_WINDOW (bench_bare_window) is a Qt window of the same size and nothing
+else. Goal: the new program's window, with a file, within 1.3 times the bare
+window's time.
+"""
+
+import sys
+import time
+
+import twbench
+
+
+def main():
+    new, old, bare = sys.argv[1], sys.argv[2], sys.argv[3]
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 8
+    soundfont = {"TUNEWHEEL_SOUNDFONT": twbench.FLUID_R3}
+    times = {}
+    sound = {}
+    with twbench.Stage() as stage:
+        song = stage.write("organ.mid", twbench.organ_song(2))
+        listener = twbench.SinkListener(stage)
+        variants = [("bare window", bare, []), ("new, with a file", new, [song]),
+                    ("old, with a file", old, [song]), ("new, no file", new, []), ("old, no file", old, [])]
+        for run in range(runs + 1):  # the first round only warms the caches
+            for name, program, args in variants:
+                time.sleep(0.5)
+                t0 = time.monotonic()
+                p = stage.launch(program, args, soundfont)
+                window = stage.wait_window(p)
+                shown = time.monotonic() - t0
+                if window is None:
+                    raise RuntimeError(name + ": no window")
+                if args:
+                    heard = listener.first_sound_after(t0, 20)
+                    if heard is None:
+                        raise RuntimeError(name + ": the song is silent")
+                    if run:
+                        sound.setdefault(name, []).append(heard)
+                if run:
+                    times.setdefault(name, []).append(shown)
+                stage.procs.stop(p)
+        listener.close()
+
+    base = twbench.median(times["bare window"])
+    print(f"Window visible after launch, seconds, median of {runs} (SoundFont {twbench.FLUID_R3})")
+    print(f"{'program':18} {'median':>7} {'x bare':>7} {'first sound':>12}   all")
+    for name, values in times.items():
+        heard = f"{twbench.median(sound[name]):12.3f}" if name in sound else f"{'':12}"
+        print(f"{name:18} {twbench.median(values):7.3f} {twbench.median(values) / base:7.2f} {heard}   "
+              + " ".join(f"{v:.3f}" for v in values))
+    print(f"goal: new, with a file <= 1.3 x bare: "
+          f"{twbench.median(times['new, with a file']) / base:.2f} x")
+    print(f"ratio new/old with a file: "
+          f"{twbench.median(times['new, with a file']) / twbench.median(times['old, with a file']):.2f}")
+
+
+if __name__ == "__main__":
+    main()

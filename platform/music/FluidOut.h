@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/music/MidiOut.h"
+
+typedef struct _fluid_synth_t fluid_synth_t;
+
+namespace tw {
+
+// MIDI messages played on a FluidSynth synthesizer. Called with the host's
+// lock held, on the thread that renders.
+class FluidOut final : public MidiOut {
+ public:
+  explicit FluidOut(fluid_synth_t* synth) : synth_(synth) {}
+
+  void Send(std::span<const std::uint8_t> m) override;
+  void Silence(std::uint16_t channels) override;
+
+ private:
+  fluid_synth_t* synth_;
+};
+
+}  // namespace tw

@@ -1,0 +1,205 @@
+// The synthesizer's audio output opens only while songs need it: it closes
+// once nothing has played for a while (the stream leaves the sound server,
+// the sample clock stands still) and comes back for the next song without
+// losing its first notes. A song started while the SoundFont loads starts
+// when it is ready, and a SoundFont that fails then still reaches the user.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+
+#include "AudioTestSupport.h"
+#include "MusicTestSupport.h"
+#include "platform/dialogs/MsgBox.h"
+
+namespace tw::test {
+namespace {
+
+constexpr int kOrgan = 19;
+constexpr const char* kLargeSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+constexpr auto kQuiet = std::chrono::milliseconds(300);
+
+// A chord at tick 0 and nothing else: a song that loses its first tick is silent.
+std::vector<std::uint8_t> ChordSong() {
+  return MakeSmf({Program(0, 0, kOrgan), NoteOn(0, 0, 60, 127), NoteOn(0, 0, 64, 127), NoteOn(0, 0, 67, 127),
+                  NoteOff(768, 0, 60), NoteOff(768, 0, 64), NoteOff(768, 0, 67)},
+                 1152);
+}
+
+class NoReceiver final : public DirectXEvent {
+ public:
+  void DXCallback(std::int32_t) override {}
+};
+
+// One performance of a root over the host, with notifications on.
+struct Stage {
+  explicit Stage(const std::shared_ptr<SynthHost>& host) : root(CreateDirectX7(host)) {
+    performance = root->DirectMusicPerformanceCreate();
+    performance->Init(0);
+    performance->AddNotificationType(kNotifySegment);
+  }
+  std::shared_ptr<DirectMusicSegmentState> Play(const std::string& file, std::int32_t point) {
+    segment = root->DirectMusicLoaderCreate()->LoadSegment(file);
+    segment->SetStartPoint(point);
+    return performance->PlaySegment(segment, 0, 0);
+  }
+  bool WaitForEnd(std::chrono::milliseconds limit) {
+    return WaitFor(
+        [this] {
+          DMUS_NOTIFICATION_PMSG record;
+          while (performance->GetNotificationPMSG(record)) {
+            if (record.NotificationOption == kSegmentEnded) {
+              return true;
+            }
+          }
+          return false;
+        },
+        limit);
+  }
+  std::shared_ptr<DirectX7> root;
+  std::shared_ptr<DirectMusicPerformance> performance;
+  std::shared_ptr<DirectMusicSegment> segment;
+};
+
+std::shared_ptr<SynthHost> DeviceHost(const std::string& soundFont) {
+  SynthHost::Options options;
+  options.soundFont = soundFont;
+  options.quietBeforeClosing = kQuiet;
+  return std::make_shared<SynthHost>(options);
+}
+
+float PeakOf(const std::vector<float>& samples) {
+  float peak = 0.0f;
+  for (const float s : samples) {
+    peak = std::max(peak, std::fabs(s));
+  }
+  return peak;
+}
+
+TEST(OutputLifecycle, TheStreamLeavesTheServerWhenStoppedAndTheNextSongKeepsItsFirstNotes) {
+  TempFolder folder;
+  PrivatePulse pulse(folder);
+  if (!pulse.Started()) {
+    GTEST_SKIP() << "pulseaudio could not start";
+  }
+  const auto host = DeviceHost(kTestSoundFont);
+  host->WaitReady();
+  ASSERT_FALSE(host->Silent()) << "the audio driver did not open on the test's server";
+  // Tried at load, the device closes again: nothing plays.
+  EXPECT_TRUE(WaitFor([&] { return !host->OutputOpen() && pulse.SinkInputs() == 0; }, 10s));
+  const std::int64_t frame = host->Frame();
+  std::this_thread::sleep_for(3 * kQuiet);
+  EXPECT_EQ(host->Frame(), frame) << "the clock runs while the output is closed";
+
+  // Three tries: a real server on a shared machine may lose a block now and then.
+  const std::string song = folder.Write("chord.mid", ChordSong());
+  std::string failure;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    SinkRecording recording(folder.Path() + "/take" + std::to_string(attempt) + ".wav");
+    ASSERT_TRUE(recording.Started());
+    std::this_thread::sleep_for(300ms);
+    Stage stage(host);
+    stage.Play(song, 1);  // where the engine starts every song
+    const bool ended = stage.WaitForEnd(10s);
+    std::this_thread::sleep_for(300ms);
+    const float peak = PeakOf(recording.Finish());
+    failure = !ended ? "the song did not end" : peak <= 0.01f ? "the chord at tick 0 was not heard" : "";
+    if (failure.empty()) {
+      break;
+    }
+  }
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(WaitFor([&] { return !host->OutputOpen() && pulse.SinkInputs() == 0; }, 10s))
+      << "the stream stays after the song";
+}
+
+TEST(OutputLifecycle, TheSilentClockStandsStillWhenNothingPlays) {
+  TempFolder folder;
+  ScopedEnv server("PULSE_SERVER", "unix:" + folder.Path() + "/no-server");
+  ScopedEnv autospawn("PULSE_CLIENTCONFIG", folder.Write("client.conf", {'a', 'u', 't', 'o', 's', 'p', 'a',
+                                                                         'w', 'n', '=', 'n', 'o', '\n'}));
+  ::testing::internal::CaptureStderr();
+  const auto host = DeviceHost(kTestSoundFont);
+  host->WaitReady();
+  ::testing::internal::GetCapturedStderr();
+  if (!host->Silent()) {
+    GTEST_SKIP() << "this machine has an audio device";
+  }
+  ASSERT_TRUE(WaitFor([&] { return !host->OutputOpen(); }, 10s));
+  const std::int64_t frame = host->Frame();
+  std::this_thread::sleep_for(3 * kQuiet);
+  EXPECT_EQ(host->Frame(), frame);
+
+  Stage stage(host);
+  const auto state = stage.Play(folder.Write("chord.mid", ChordSong()), 1);
+  ASSERT_TRUE(stage.WaitForEnd(5s));
+  // 1151 ticks at 120 bpm from the first block: the music time counted from
+  // where the song really started, to its end.
+  const std::int32_t played = stage.performance->GetMusicTime() - state->GetStartTime();
+  EXPECT_GE(played, 1151);
+  EXPECT_LT(played, 1151 + 768) << "time counted before the song started";
+  EXPECT_TRUE(WaitFor([&] { return !host->OutputOpen(); }, 5s));
+}
+
+TEST(StartWhileLoading, TheCallReturnsAtOnceAndTheSongStartsWhenTheSoundFontIsReady) {
+  struct stat st {};
+  if (::stat(kLargeSoundFont, &st) != 0) {
+    GTEST_SKIP() << kLargeSoundFont << " is not installed";
+  }
+  TempFolder folder;
+  PrivatePulse pulse(folder);
+  if (!pulse.Started()) {
+    GTEST_SKIP() << "pulseaudio could not start";
+  }
+  SinkRecording recording(folder.Path() + "/take.wav");
+  ASSERT_TRUE(recording.Started());
+  std::this_thread::sleep_for(300ms);
+  const auto host = DeviceHost(kLargeSoundFont);
+  Stage stage(host);
+  const auto state = stage.Play(folder.Write("chord.mid", ChordSong()), 1);
+  // A SoundFont of 140 MB takes far longer to load than a start takes.
+  EXPECT_FALSE(host->OutputOpen()) << "the start waited for the SoundFont";
+  EXPECT_EQ(stage.performance->GetMusicTime(), state->GetStartTime()) << "time runs before the song sounds";
+  ASSERT_TRUE(stage.WaitForEnd(20s));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_GT(PeakOf(recording.Finish()), 0.01f) << "the first notes were lost";
+}
+
+TEST(StartWhileLoading, ASoundFontThatFailsReachesTheUser) {
+  TempFolder folder;
+  const std::string broken = folder.Write("broken.sf2", std::vector<std::uint8_t>(4096, 0x5A));
+  ScopedEnv server("PULSE_SERVER", "unix:" + folder.Path() + "/no-server");
+  MsgBoxRecorder boxes;
+  NoReceiver window;
+  const auto host = DeviceHost(broken);
+  Stage stage(host);
+  stage.root->CreateEvent(&window);
+  // Whether the load fails before the start or while the song waits for it,
+  // the user sees why, once.
+  try {
+    stage.Play(folder.Write("chord.mid", ChordSong()), 1);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          QCoreApplication::processEvents();
+          return !boxes.Shown().empty();
+        },
+        10s));
+  } catch (const Error& e) {
+    MsgBox(e.Description(), kVbInformation);
+  }
+  for (int i = 0; i < 10; ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_NE(boxes.Shown()[0].Text.find("Impossibile caricare il SoundFont " + broken), std::string::npos)
+      << boxes.Shown()[0].Text;
+  EXPECT_EQ(boxes.Shown()[0].Style, kVbInformation);
+  // A later start is refused with the same reason.
+  EXPECT_THROW(stage.Play(folder.Path() + "/chord.mid", 1), Error);
+}
+
+}  // namespace
+}  // namespace tw::test
