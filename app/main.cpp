@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/Desktop.h"
 #include "app/FrmPlayer.h"
 #include "app/TerminationSignals.h"
 #include "engine/MdlDirectX7.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   tw::MdlDirectX7::SetDirectXFactory([] { return tw::CreateDirectX7(); });
 
   tw::FrmPlayer window;
+  tw::InstallDesktop(window);
   QApplication::setWindowIcon(window.windowIcon());
   tw::CloseOnTerminationSignals(window);
   window.Form_Load();

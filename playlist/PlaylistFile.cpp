@@ -1,6 +1,7 @@
 #include "playlist/PlaylistFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include "common/Error.h"
 #include "platform/dialogs/CmDlg.h"
 #include "platform/dialogs/MsgBox.h"
+#include "playlist/FileUrl.h"
 #include "playlist/MdlCodice.h"
 
 namespace tw::MdlCodice {
@@ -159,7 +161,11 @@ void AddPlaylistLines(PlaylistWindow& window, std::string_view bytes) {
   while (pos < bytes.size()) {
     const std::string line = ReadPlaylistLine(bytes, pos);
     if (!line.empty() && line.front() != '#' && line.front() != '\'') {
-      AddEntry(window, line);
+      // Lists written by other players on this platform often hold file
+      // URLs; the path they name is the entry. Any other line is a path as
+      // written.
+      const std::optional<std::string> path = FileUrlPath(line);
+      AddEntry(window, path ? *path : line);
     }
   }
 }
@@ -167,6 +173,19 @@ void AddPlaylistLines(PlaylistWindow& window, std::string_view bytes) {
 void LoadPlaylistFile(PlaylistWindow& window, const std::string& path) {
   PlaylistFolder = FolderOf(path);
   AddPlaylistLines(window, ReadWholeFile(path));
+}
+
+void CheckReadableFile(const std::string& path) {
+  CheckName(path);
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    RaiseFromErrno(errno, path);
+  }
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A folder opens, and its reading fails as this does.
+    RaiseFileError(kErrPathFileAccess, path);
+  }
 }
 
 std::string PlaylistFileText() {
