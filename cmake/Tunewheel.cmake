@@ -4,6 +4,14 @@ set(TW_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/../shared/testdata" CACHE PATH "Test fi
 
 function(tw_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  # g++ 12 inlines libstdc++'s `"text" + std::string` and then, at -O3, takes
+  # a memcpy inside the library for an overlapping one (-Wrestrict, GCC bug
+  # 105329). The diagnostic is about the library's code, not ours, so it is
+  # off for that compiler only.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(TW_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -1,0 +1,105 @@
+"""What a user hears: songs given on the command line, recorded from the sound server."""
+
+import unittest
+
+import smf
+import uif
+from harness import Session
+from recorder import SILENCE
+
+CHORD = [60, 64, 67]
+
+
+def _assert_streams(test, session, player):
+    """Silence only means something when the player is connected for sound."""
+    test.assertTrue(session.sink_inputs(),
+                    "the player has no stream on the sound server; stderr: " + player.stderr()[-2000:])
+
+
+class ChordAtStartTest(unittest.TestCase):
+    """A song whose only notes are a chord at its very start is heard at once."""
+
+    def check_chord_heard(self, tick):
+        end = tick + smf.ticks(1.5)
+        song = smf.song(smf.notes(tick, end, CHORD), end)
+        with Session() as session:
+            path = session.write_file("chord.mid", song)
+            recording = session.record()
+            player = session.start_player([path])
+            player.wait_window()
+            shown = recording.at(player.window_seen_at)
+            # The song starts before the window shows (the command line is
+            # opened while the window loads), so a second after the window
+            # shows is a generous bound for the chord to be heard.
+            recording.wait_until(lambda r: r.first_sound() is not None or r.seconds() > shown + 2.5,
+                                 30, "sound or 2.5 s of recording after the window showed")
+            _assert_streams(self, session, player)
+            first = recording.first_sound()
+            self.assertIsNotNone(first, "the chord was not heard: " + recording.describe())
+            self.assertLess(first, shown + 1.0, "the chord came late: " + recording.describe())
+            player.close()
+            self.assertEqual(player.wait_exit(), 0)
+            recording.stop()
+
+    def test_chord_at_tick_0_is_heard(self):
+        self.check_chord_heard(0)
+
+    def test_chord_at_tick_1_is_heard(self):
+        self.check_chord_heard(1)
+
+
+class PlaylistEndTest(unittest.TestCase):
+    """A two-song list named on the command line plays both songs in order;
+    with Loop released it then falls silent, with Loop pressed it starts again."""
+
+    @staticmethod
+    def songs():
+        # Song 1: one note, then a second of rest before its end. Song 2: two
+        # notes with a rest between, and a rest before its end. So the
+        # recording shows three sounding stretches, one for song 1 and two for
+        # song 2, each apart from the next by about a second of silence.
+        first = smf.song(smf.notes(smf.ticks(0.1), smf.ticks(0.5), [55]), smf.ticks(1.5))
+        second = smf.song(smf.notes(smf.ticks(0.1), smf.ticks(0.5), [72]) +
+                          smf.notes(smf.ticks(1.5), smf.ticks(1.9), [72]), smf.ticks(2.9))
+        return first, second
+
+    def play_list(self, loop_mode):
+        first, second = self.songs()
+        with Session() as session:
+            session.write_file("one.mid", first)
+            session.write_file("two.mid", second)
+            # Relative lines: the entries are found beside the list.
+            playlist = session.write_file("list.m3u", b"#EXTM3U\r\none.mid\r\ntwo.mid\r\n")
+            recording = session.record()
+            player = session.start_player([playlist], settings=uif.settings_file([("LoopMode", loop_mode)]))
+            player.wait_window()
+            _assert_streams(self, session, player)
+
+            def settled(r):
+                runs = r.runs()
+                return len(runs) >= 4 or (len(runs) == 3 and r.seconds() > runs[2][1] + 3.0)
+
+            recording.wait_until(settled, 40, "three sounding stretches and 3 s after them")
+            player.close()
+            self.assertEqual(player.wait_exit(), 0)
+            recording.stop()
+            return recording
+
+    def test_loop_off_plays_both_songs_then_silence(self):
+        recording = self.play_list(0)
+        runs = recording.runs()
+        self.assertEqual(len(runs), 3, "song 1, then song 2's two notes: " + recording.describe())
+        song1, song2a, song2b = runs
+        self.assertGreater(song2a[0] - song1[1], 0.5, "no rest between the songs: " + recording.describe())
+        self.assertGreater(song2b[0] - song2a[1], 0.5, recording.describe())
+        self.assertLess(recording.rms(song2b[1] + 1.0, recording.seconds()), SILENCE,
+                        "the list went on after its last song: " + recording.describe())
+
+    def test_loop_on_starts_the_list_again(self):
+        recording = self.play_list(-1)
+        self.assertGreaterEqual(len(recording.runs()), 4,
+                                "song 1 should follow song 2: " + recording.describe())
+
+
+if __name__ == "__main__":
+    unittest.main()
