@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusReply>
 #include <QTimer>
 #include <filesystem>
@@ -32,6 +33,8 @@ QByteArray Absolute(const std::string& name) {
 }  // namespace
 
 SingleInstance::SingleInstance() {
+  // File names travel as bytes (aay), exactly as the file system has them.
+  qDBusRegisterMetaType<QByteArrayList>();
   QDBusConnection bus = QDBusConnection::sessionBus();
   connected_ = bus.isConnected();
   if (connected_) {
