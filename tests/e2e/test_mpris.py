@@ -147,5 +147,25 @@ class SecondLaunchTest(unittest.TestCase):
             self.assertEqual(player.wait_exit(), 0)
 
 
+class NoSessionBusTest(unittest.TestCase):
+    def test_without_a_session_bus_each_launch_plays_alone_and_says_nothing(self):
+        with Session() as session:
+            song = session.write_file("song.mid", named_song("Brano"))
+            no_bus = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + session.path("no-such-bus")}
+            first = session.start_player([song], env=no_bus)
+            first.wait_window()
+            second = session.start_player([song], env=no_bus)
+            second.wait_window()
+            self.assertTrue(first.running())
+            self.assertTrue(second.running())
+            # Nothing of them on the session's real bus either.
+            listed = session.run(["playerctl", "-l"])
+            self.assertNotIn(PLAYER, listed.stdout)
+            for player in (first, second):
+                player.close()
+                self.assertEqual(player.wait_exit(), 0)
+                self.assertNotRegex(player.stderr(), "(?i)d-?bus", player.stderr())
+
+
 if __name__ == "__main__":
     unittest.main()
