@@ -265,7 +265,11 @@ void FrmPlayer::Form_Load() {
 
   LoadSettings(*this);
 
-  if (const std::optional<std::string> name = CommandLineName(CommandLine())) {
+  // One argument is opened as the one name of the rebuilt text; several
+  // would run together into one name that names nothing, so each is its own.
+  if (Arguments().size() >= 2) {
+    OpenNames(Arguments());
+  } else if (const std::optional<std::string> name = CommandLineName(CommandLine())) {
     OpenFiles(kTrue, *name);
   }
 }

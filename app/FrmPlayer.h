@@ -48,6 +48,7 @@ class ShapeItem;
 //                           (TransportScope), LstFiles_DblClick, LstFiles_KeyDown
 //   Sliders.cpp             ImgVolume_MouseDown/MouseMove, ImgSeek_MouseDown/MouseMove
 //   PositionTimer.cpp       Timer1_Timer
+//   OpenNames.cpp           several names: the command line, a drop, a second launch
 // LstFiles is a FileListBox (FileListBox.h), which keeps its selected row.
 //
 // Everything runs on the GUI thread; the engine's notifications arrive there
@@ -76,6 +77,14 @@ public:
   // Opens files into the play list (EmptyList -1: replace and play the first;
   // 0: append). An empty FileName asks with the Open dialog.
   void OpenFiles(std::int16_t EmptyList, const std::string& FileName);
+
+  // Several names at once, each taken as Add takes one (a play list adds its
+  // entries; a failure is shown and the other names go on). OpenNames: they
+  // replace the list and its first entry plays, as Open does for one name.
+  // AddNames: they are appended; a list that was empty starts its first entry.
+  // Empty names are passed over: they would ask with the dialog.
+  void OpenNames(const std::vector<std::string>& names);
+  void AddNames(const std::vector<std::string>& names);
 
   // --- Commands: the handlers of the controls' events --------------------------
   void CmdOpen_Click();

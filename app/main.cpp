@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/Desktop.h"
 #include "app/FrmPlayer.h"
+#include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/music/Platform.h"
@@ -14,6 +16,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tunewheel"));
   QApplication::setDesktopFileName(QStringLiteral("tunewheel"));
+  // A player already running takes this launch's files and comes forward.
+  tw::SingleInstance instance;
+  if (instance.HandOver(tw::Arguments())) {
+    return 0;
+  }
   tw::InstallQtMsgBox();
   tw::InstallQtFileDialog();
   tw::MdlDirectX7::SetDirectXFactory([] { return tw::CreateDirectX7(); });
@@ -21,6 +28,7 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     tw::FrmPlayer window;
+    instance.Publish(tw::InstallDesktop(window));
     QApplication::setWindowIcon(window.windowIcon());
     tw::CloseOnTerminationSignals(window);
     window.Form_Load();

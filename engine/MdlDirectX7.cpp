@@ -166,6 +166,23 @@ void RestartFromOffset() {
   s.SegmentState = Need(s.Performance).PlaySegment(s.Segment, 0, 0);
 }
 
+void SeekToTicks(std::int16_t restart, std::int32_t ticks) {
+  EngineState& s = State();
+  if (restart == 1) {
+    SetTimer1(false);
+    s.StartOffset = ticks;
+    Need(s.Performance).Stop(s.Segment, s.SegmentState, 0, 0);
+    s.SeekFile.clear();
+    RestartFromOffset();
+    SetTimer1(true);
+  } else {
+    s.StartOffset = ticks;
+    // Paused, the point is the resume's only; stopped, it waits for the next
+    // start of this song.
+    s.SeekFile = s.Paused ? std::string() : s.SongFile;
+  }
+}
+
 }  // namespace
 
 void SetDirectXFactory(DirectXFactory factory) { State().Factory = std::move(factory); }
@@ -297,25 +314,26 @@ void PauseSong(bool pause) {
 }
 
 void SeekSong(std::int16_t restart, std::int32_t percent) {
-  EngineState& s = State();
   // Before the first song there is no length to take a point from; the knob
   // may still be dragged, and that must change nothing.
+  if (!State().Segment) {
+    return;
+  }
+  SeekToTicks(restart, SeekPoint(percent));
+}
+
+void SeekSeconds(std::int16_t restart, double seconds) {
+  EngineState& s = State();
   if (!s.Segment) {
     return;
   }
-  if (restart == 1) {
-    SetTimer1(false);
-    s.StartOffset = SeekPoint(percent);
-    Need(s.Performance).Stop(s.Segment, s.SegmentState, 0, 0);
-    s.SeekFile.clear();
-    RestartFromOffset();
-    SetTimer1(true);
-  } else {
-    s.StartOffset = SeekPoint(percent);
-    // Paused, the point is the resume's only; stopped, it waits for the next
-    // start of this song.
-    s.SeekFile = s.Paused ? std::string() : s.SongFile;
+  if (!(seconds > 0)) {
+    seconds = 0;  // NaN too
+  } else if (seconds > s.Duration) {
+    seconds = s.Duration;
   }
+  const double ticks = s.Timing.SecondsToTicks(seconds);
+  SeekToTicks(restart, CLng(ticks));
 }
 
 void SetVolume(std::uint8_t level) {
@@ -332,6 +350,15 @@ std::int32_t GetPosition() {
   const std::int32_t ticks = Sub32(now, Sub32(started, s.StartOffset));
   return CLng(SongSeconds(s, ticks));
 }
+
+double PositionSeconds() {
+  EngineState& s = State();
+  const std::int32_t now = Need(s.Performance).GetMusicTime();
+  const std::int32_t started = Need(s.SegmentState).GetStartTime();
+  return SongSeconds(s, Sub32(now, Sub32(started, s.StartOffset)));
+}
+
+double StartOffsetSeconds() { return State().Segment ? SongSeconds(State(), State().StartOffset) : 0.0; }
 
 std::int32_t StartOffset() { return State().StartOffset; }
 double Tempo() { return State().Tempo; }

@@ -86,12 +86,20 @@ void PauseSong(bool pause);
 // loaded it does nothing.
 void SeekSong(std::int16_t restart, std::int32_t percent);
 
+// The same for a point in seconds (clamped to the song), for the desktop's
+// media controls, which ask for a time rather than a share of the song.
+void SeekSeconds(std::int16_t restart, double seconds);
+
 // level 0 to 100 (up to 255 accepted): level * 35 - 2500 hundredths of a dB.
 void SetVolume(std::uint8_t level);
 
 // Whole seconds, ties to even.
 std::int32_t GetDuration();
 std::int32_t GetPosition();
+// The playing song's position unrounded, for the desktop's media controls;
+// and the point a paused song resumes from (0 before any song).
+double PositionSeconds();
+double StartOffsetSeconds();
 
 // --- Read access to the state, for the window and tests ----------------------
 

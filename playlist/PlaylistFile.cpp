@@ -4,6 +4,7 @@
 #include "platform/dialogs/CmDlg.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/files/FileIo.h"
+#include "playlist/FileUrl.h"
 #include "playlist/MdlCodice.h"
 
 namespace tw::MdlCodice {
@@ -40,7 +41,11 @@ void AddPlaylistLines(PlaylistWindow& window, std::string_view bytes) {
   while (pos < bytes.size()) {
     const std::string line = ReadPlaylistLine(bytes, pos);
     if (!line.empty() && line.front() != '#' && line.front() != '\'') {
-      AddEntry(window, line);
+      // Lists written by other players on this platform often hold file
+      // URLs; the path they name is the entry. Any other line is a path as
+      // written.
+      const std::optional<std::string> path = FileUrlPath(line);
+      AddEntry(window, path ? *path : line);
     }
   }
 }
@@ -51,6 +56,12 @@ void LoadPlaylistFile(PlaylistWindow& window, const std::string& path) {
   // not write (a shared or read-only folder) still opens; a name that names no
   // file is created empty, as opening it for reading and writing would.
   AddPlaylistLines(window, ReadWholeFileOrCreate(path));
+}
+
+void CheckReadableFile(const std::string& path) {
+  // Opening for reading refuses what cannot be read, with the file layer's
+  // errors: folders, pipes and devices among them.
+  OpenSystemFile(path, OpenFor::kReading);
 }
 
 std::string PlaylistFileText() {

@@ -15,7 +15,8 @@ namespace MdlCodice {
 // no byte-order mark handling, no limit on a line's length). A line ends at
 // one CR or one LF byte or at the end; each line is trimmed of spaces (byte 32
 // only, a tab stays); empty lines and lines starting with "#" or "'" are
-// skipped; every other line is added as written, relative paths staying
+// skipped; a file URL ("file:///music/a%20b.mid") is added as the path it
+// names; every other line is added as written, relative paths staying
 // relative to the play list's folder.
 
 // The next line from pos, trimmed; pos moves past the one byte that ended it.
@@ -30,6 +31,11 @@ void AddPlaylistLines(PlaylistWindow& window, std::string_view bytes);
 // A name that names no file creates it empty and adds nothing. Failures (an
 // unreadable file, a refused line) reach the caller; the file is closed by then.
 void LoadPlaylistFile(PlaylistWindow& window, const std::string& path);
+
+// Raises the error that reading the file would give (not found, access
+// denied, not a file) when it cannot be read; a name handed over from outside
+// (a drop) is checked so before it is added.
+void CheckReadableFile(const std::string& path);
 
 // The play list as written: one line per entry, its full path, each line
 // ending in CR LF; nothing else.

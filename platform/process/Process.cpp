@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace tw {
 
@@ -9,6 +10,10 @@ namespace {
 std::string& CommandLineStore() {
   static std::string text;
   return text;
+}
+std::vector<std::string>& ArgumentsStore() {
+  static std::vector<std::string> args;
+  return args;
 }
 std::string& AppPathStore() {
   static std::string folder;
@@ -29,8 +34,17 @@ std::string BuildCommandLine(const std::vector<std::string>& args) {
   return text;
 }
 
-void SetCommandLine(std::string text) { CommandLineStore() = std::move(text); }
+void SetCommandLine(std::string text) {
+  CommandLineStore() = std::move(text);
+  ArgumentsStore().clear();
+}
 const std::string& CommandLine() { return CommandLineStore(); }
+
+void SetArguments(std::vector<std::string> args) {
+  CommandLineStore() = BuildCommandLine(args);
+  ArgumentsStore() = std::move(args);
+}
+const std::vector<std::string>& Arguments() { return ArgumentsStore(); }
 
 void SetAppPath(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') {
@@ -45,7 +59,7 @@ void InitProcess(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     args.emplace_back(argv[i]);
   }
-  SetCommandLine(BuildCommandLine(args));
+  SetArguments(std::move(args));
 
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

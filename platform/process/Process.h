@@ -14,8 +14,15 @@ namespace tw {
 // that passes one file name so gives "name", which the window unwraps.
 std::string BuildCommandLine(const std::vector<std::string>& args);
 
+// Setting the text alone (as tests do) forgets the separate arguments.
 void SetCommandLine(std::string text);
 const std::string& CommandLine();
+
+// The arguments after the program's name, one by one, and the text rebuilt
+// from them. The window reads several names from here: the rebuilt text
+// joins them into one name, which only serves a single argument.
+void SetArguments(std::vector<std::string> args);
+const std::vector<std::string>& Arguments();
 
 // The executable's folder, without a trailing "/" (as "/usr/bin").
 void SetAppPath(std::string folder);

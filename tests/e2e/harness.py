@@ -97,6 +97,7 @@ class Session:
             self._start_sound_server()
         except BaseException:
             self.stop_all()
+            print(f"e2e: session could not start; its files are kept in {self.dir}")
             raise
         return self
 

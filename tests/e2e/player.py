@@ -59,7 +59,7 @@ class Player:
 
     def windows(self):
         """Ids of the program's visible top-level windows (main window and boxes)."""
-        result = self._xdotool("search", "--pid", str(self.pid), "--onlyvisible", "--name", ".")
+        result = self._xdotool("search", "--all", "--pid", str(self.pid), "--onlyvisible", "--name", ".")
         return [int(line) for line in result.stdout.split()]
 
     def wait_window(self, timeout=20):
@@ -68,7 +68,7 @@ class Player:
             if not self.running():
                 raise RuntimeError(f"tunewheel ended with {self.proc.returncode} before its window showed: "
                                    + self.stderr()[-2000:])
-            result = self._xdotool("search", "--pid", str(self.pid), "--onlyvisible", "--name", "^Tunewheel")
+            result = self._xdotool("search", "--all", "--pid", str(self.pid), "--onlyvisible", "--name", "^Tunewheel")
             ids = [int(line) for line in result.stdout.split()]
             return ids[0] if ids else None
 

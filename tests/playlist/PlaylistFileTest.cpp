@@ -67,6 +67,22 @@ TEST_F(PlaylistFiles, LinesAreTrimmedOfSpacesAndCommentsSkipped) {
   EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"/m/spaced.mid", "\t/m/tabbed.mid", "/m/last.mid \t"}));
 }
 
+// Other players on this platform write file URLs; each is the path it names,
+// percent escapes decoded, while plain lines stay as written.
+TEST_F(PlaylistFiles, FileUrlLinesGiveThePathsTheyName) {
+  const std::string bytes =
+      "#EXTM3U\r\n"
+      "file:///m/a%20b.mid\r\n"
+      "sub/c%20d.mid\r\n"
+      "file://localhost/m/caf%C3%A9.rmi\r\n"
+      "file://server/m/x.mid\r\n";
+  LoadPlaylistFile(window_, Write("list.m3u", bytes));
+  EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"/m/a b.mid", "sub/c%20d.mid", "/m/caf\xC3\xA9.rmi",
+                                                    "file://server/m/x.mid"}));
+  EXPECT_EQ(window_.rows[0], "a b.mid");
+  EXPECT_EQ(FullPathOf(Entry(1).Path), "/m/a b.mid");
+}
+
 TEST_F(PlaylistFiles, AByteOrderMarkStaysInTheFirstLine) {
   LoadPlaylistFile(window_, Write("bom.m3u", "\xEF\xBB\xBF#EXTM3U\r\n/m/a.mid\r\n"));
   EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"\xEF\xBB\xBF#EXTM3U", "/m/a.mid"}));

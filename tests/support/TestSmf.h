@@ -80,8 +80,11 @@ inline std::vector<std::uint8_t> MakeSmf(std::vector<TestEvent> events, std::int
   std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd',      0,          0,   0,   6,   0,
                                     0,   0,   1,   768 >> 8, 768 & 0xFF, 'M', 'T', 'r', 'k'};
   const auto len = static_cast<std::uint32_t>(track.size());
-  file.insert(file.end(), {static_cast<std::uint8_t>(len >> 24), static_cast<std::uint8_t>(len >> 16),
-                           static_cast<std::uint8_t>(len >> 8), static_cast<std::uint8_t>(len)});
+  // Byte by byte: g++ 12 at -O3 misreads inserting a list at the end of this
+  // vector as a copy past its bounds (-Warray-bounds, GCC bug 107852).
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    file.push_back(static_cast<std::uint8_t>(len >> shift));
+  }
   file.insert(file.end(), track.begin(), track.end());
   return file;
 }

@@ -1,0 +1,66 @@
+#include "app/Accessibility.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "app/DrawnItems.h"
+#include "app/FrmPlayer.h"
+#include "playlist/MdlCodice.h"
+#include "widgets/imgbtn/ImgBtn.h"
+
+namespace tw {
+
+namespace {
+
+void Describe(QWidget* widget, const char* name, const char* tip) {
+  widget->setAccessibleName(QString::fromUtf8(name));
+  widget->setToolTip(QString::fromUtf8(tip));
+}
+
+// A button is named by its caption, as it reads on the window; its tooltip
+// says what it does, with its key.
+void DescribeButton(ImgBtn* button, const char* tip) {
+  button->setAccessibleName(QString::fromStdString(button->Caption()));
+  button->SetToolTip(tip);
+}
+
+// Each new row's tooltip is its entry's full path: the row shows the name
+// only, and two entries may share one.
+void ShowPathsOfNewRows(FrmPlayer& window) {
+  QListWidget* list = window.LstFiles;
+  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, [list](const QModelIndex&, int first, int last) {
+    for (int row = first; row <= last; ++row) {
+      if (row + 1 > MdlCodice::EntryCount) {
+        continue;
+      }
+      const std::string path = MdlCodice::FullPathOf(MdlCodice::Entry(row + 1).Path);
+      list->item(row)->setToolTip(QString::fromUtf8(path));
+    }
+  });
+}
+
+}  // namespace
+
+void DescribeControls(FrmPlayer& window) {
+  DescribeButton(window.CmdOpen, "Apri un file o una lista (Ctrl+O)");
+  DescribeButton(window.CmdAdd, "Aggiungi file alla lista");
+  DescribeButton(window.CmdSave, "Salva la lista (Ctrl+S)");
+  DescribeButton(window.CmdPlay, "Suona (Spazio)");
+  DescribeButton(window.CmdPause, "Pausa (Spazio)");
+  DescribeButton(window.CmdStop, "Ferma");
+  DescribeButton(window.CmdLoop, "Ripeti la lista");
+  Describe(window.ImgVolume, "Volume", "Volume (frecce e rotella)");
+  Describe(window.ImgSeek, "Posizione", "Posizione nel brano (frecce e rotella)");
+  Describe(window.LstFiles, "Lista", "Lista dei brani: Invio suona, Canc toglie");
+  Describe(window.CmbPort, "Porta MIDI", "Porta MIDI di uscita");
+  Describe(window.TxtFile, "File", "");
+  Describe(window.TxtDurata, "Durata", "Durata del brano");
+  Describe(window.TxtPos, "Posizione", "Posizione nel brano");
+  QLineEdit* file = window.TxtFile;
+  QObject::connect(file, &QLineEdit::textChanged, file, [file](const QString& text) { file->setToolTip(text); });
+  ShowPathsOfNewRows(window);
+}
+
+}  // namespace tw

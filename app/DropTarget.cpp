@@ -1,0 +1,77 @@
+#include "app/DropTarget.h"
+
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <string>
+#include <vector>
+
+#include "app/FrmPlayer.h"
+#include "common/Error.h"
+#include "platform/dialogs/MsgBox.h"
+#include "playlist/PlaylistFile.h"
+
+namespace tw {
+
+namespace {
+
+constexpr int kErrCannotOpen = 75;
+
+bool AnyUrl(const QMimeData* data) { return data != nullptr && data->hasUrls() && !data->urls().isEmpty(); }
+
+}  // namespace
+
+DropTarget::DropTarget(FrmPlayer& window) : QObject(&window), window_(window) {
+  window_.setAcceptDrops(true);
+  window_.installEventFilter(this);
+}
+
+bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &window_) {
+    return false;
+  }
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (AnyUrl(drag->mimeData())) {
+        drag->acceptProposedAction();
+        return true;
+      }
+      return false;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!AnyUrl(drop->mimeData())) {
+        return false;
+      }
+      drop->acceptProposedAction();
+      const QList<QUrl> urls = drop->mimeData()->urls();
+      // The drop is answered first: the dragging program waits for the
+      // answer, and a message box about a refused file waits for the user.
+      QTimer::singleShot(0, this, [this, urls] {
+        std::vector<std::string> names;
+        for (const QUrl& url : urls) {
+          try {
+            if (!url.isLocalFile()) {
+              RaiseFileError(kErrCannotOpen, url.toString().toStdString());
+            }
+            const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
+            MdlCodice::CheckReadableFile(path);
+            names.push_back(path);
+          } catch (const Error& e) {
+            MsgBox(e.Description(), kVbInformation);
+          }
+        }
+        window_.AddNames(names);
+      });
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace tw

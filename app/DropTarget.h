@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+namespace tw {
+
+class FrmPlayer;
+
+// Files and M3U lists dropped on the player window are added to the list as
+// Add adds them; a list that was empty starts playing its first entry. What
+// cannot be read (a missing file, one without read access, a folder, an
+// address that is no local file) is refused with the message Add would
+// give, and the rest is added.
+class DropTarget : public QObject {
+  Q_OBJECT
+
+public:
+  explicit DropTarget(FrmPlayer& window);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  FrmPlayer& window_;
+};
+
+}  // namespace tw

@@ -1,0 +1,140 @@
+#include "app/MprisAdaptors.h"
+
+#include <QUrl>
+
+#include "app/PlayerControl.h"
+#include "playlist/FileUrl.h"
+
+namespace tw {
+
+namespace {
+
+// A song's id on the bus: the number of the entry it was started from. A
+// client that holds an older id (the list changed since) finds it no longer
+// matches and its SetPosition is ignored, as the interface asks.
+QDBusObjectPath TrackId(const PlayerControl::Track& track) {
+  return QDBusObjectPath(QStringLiteral("/org/tunewheel/Track/%1").arg(track.Index));
+}
+
+const QDBusObjectPath kNoTrack(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+
+}  // namespace
+
+MprisRoot::MprisRoot(QObject* object, PlayerControl& control) : QDBusAbstractAdaptor(object), control_(control) {}
+
+QString MprisRoot::Identity() const { return QStringLiteral("Tunewheel"); }
+QString MprisRoot::DesktopEntry() const { return QStringLiteral("tunewheel"); }
+QStringList MprisRoot::SupportedUriSchemes() const { return {QStringLiteral("file")}; }
+QStringList MprisRoot::SupportedMimeTypes() const {
+  return {QStringLiteral("audio/midi"), QStringLiteral("audio/x-midi"), QStringLiteral("audio/mid"),
+          QStringLiteral("audio/x-rmi"), QStringLiteral("audio/x-mpegurl")};
+}
+
+void MprisRoot::Raise() { control_.Raise(); }
+
+// The close runs once the call has been answered: closing stops the song and
+// writes the settings, and the caller should not wait on that.
+void MprisRoot::Quit() {
+  QMetaObject::invokeMethod(&control_, [c = &control_] { c->Quit(); }, Qt::QueuedConnection);
+}
+
+MprisPlayer::MprisPlayer(QObject* object, PlayerControl& control) : QDBusAbstractAdaptor(object), control_(control) {
+  connect(&control_, &PlayerControl::Seeked, this, [this](std::int64_t position) { emit Seeked(position); });
+}
+
+QString MprisPlayer::PlaybackStatus() const {
+  switch (control_.PlaybackStatus()) {
+    case PlayerControl::Status::Playing:
+      return QStringLiteral("Playing");
+    case PlayerControl::Status::Paused:
+      return QStringLiteral("Paused");
+    case PlayerControl::Status::Stopped:
+      break;
+  }
+  return QStringLiteral("Stopped");
+}
+
+// The player loops the whole list or nothing; a request to repeat one track
+// has no loop mode to map onto and changes nothing.
+QString MprisPlayer::LoopStatus() const {
+  return control_.Loop() ? QStringLiteral("Playlist") : QStringLiteral("None");
+}
+
+void MprisPlayer::SetLoopStatus(const QString& status) {
+  if (status == QLatin1String("Playlist")) {
+    control_.SetLoop(true);
+  } else if (status == QLatin1String("None")) {
+    control_.SetLoop(false);
+  }
+}
+
+QVariantMap MprisPlayer::Metadata() const {
+  const PlayerControl::Track track = control_.CurrentTrack();
+  if (!track.Loaded) {
+    return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(kNoTrack)}};
+  }
+  const QString path = QString::fromUtf8(track.Path);
+  return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId(track))},
+          {QStringLiteral("mpris:length"), QVariant::fromValue(static_cast<qlonglong>(track.LengthUs))},
+          {QStringLiteral("xesam:url"), QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
+          {QStringLiteral("xesam:title"), QString::fromUtf8(track.Title)}};
+}
+
+double MprisPlayer::Volume() const { return control_.Volume(); }
+void MprisPlayer::SetVolume(double volume) { control_.SetVolume(volume); }
+qlonglong MprisPlayer::Position() const { return control_.PositionUs(); }
+bool MprisPlayer::CanGoNext() const { return control_.CanGoNext(); }
+bool MprisPlayer::CanGoPrevious() const { return control_.CanGoPrevious(); }
+bool MprisPlayer::CanPlay() const { return control_.CanPlay(); }
+bool MprisPlayer::CanPause() const { return control_.CanPause(); }
+bool MprisPlayer::CanSeek() const { return control_.CanSeek(); }
+
+QVariantMap MprisPlayer::Announced() const {
+  return {{QStringLiteral("PlaybackStatus"), PlaybackStatus()},
+          {QStringLiteral("LoopStatus"), LoopStatus()},
+          {QStringLiteral("Metadata"), Metadata()},
+          {QStringLiteral("Volume"), Volume()},
+          {QStringLiteral("CanGoNext"), CanGoNext()},
+          {QStringLiteral("CanGoPrevious"), CanGoPrevious()},
+          {QStringLiteral("CanPlay"), CanPlay()},
+          {QStringLiteral("CanPause"), CanPause()},
+          {QStringLiteral("CanSeek"), CanSeek()}};
+}
+
+void MprisPlayer::Next() { control_.Next(); }
+void MprisPlayer::Previous() { control_.Previous(); }
+void MprisPlayer::Pause() { control_.Pause(); }
+void MprisPlayer::PlayPause() { control_.PlayPause(); }
+void MprisPlayer::Stop() { control_.Stop(); }
+void MprisPlayer::Play() { control_.Play(); }
+
+// Past the end of the song is the next entry, as the interface asks; before
+// its start is its start.
+void MprisPlayer::Seek(qlonglong offset) {
+  if (!control_.CanSeek()) {
+    return;
+  }
+  const qlonglong target = control_.PositionUs() + offset;
+  if (target > control_.CurrentTrack().LengthUs) {
+    control_.Next();
+    return;
+  }
+  control_.SetPositionUs(target < 0 ? 0 : target);
+}
+
+void MprisPlayer::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {
+  const PlayerControl::Track track = control_.CurrentTrack();
+  if (!track.Loaded || trackId != TrackId(track) || position < 0 || position > track.LengthUs) {
+    return;
+  }
+  control_.SetPositionUs(position);
+}
+
+// Only local files can be played; any other address is ignored.
+void MprisPlayer::OpenUri(const QString& uri) {
+  if (const auto path = FileUrlPath(uri.toStdString())) {
+    control_.OpenNames({*path});
+  }
+}
+
+}  // namespace tw

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+class FrmPlayer;
+
+// The player as the desktop drives it: media controls over the session bus,
+// the keyboard, a second launch handing its files over. Every action runs the
+// window's own commands (a click's flip of a toggle's Value, then its Click
+// handler; a knob moved by the drag handlers), so the window shows the true
+// state whoever acted. GUI thread only.
+class PlayerControl : public QObject {
+  Q_OBJECT
+
+public:
+  enum class Status { Stopped, Playing, Paused };
+
+  // The song that the window shows as loaded: the entry the transport last
+  // started, its full path, its title and length.
+  struct Track {
+    bool Loaded = false;
+    int Index = 0;  // CurrentIndex when it started, 1-based
+    std::string Path;
+    std::string Title;  // the song's own name, else the file's name
+    std::int64_t LengthUs = 0;
+  };
+
+  explicit PlayerControl(FrmPlayer& window);
+
+  FrmPlayer& Window() const noexcept { return window_; }
+
+  // The transport state, read from the Value of CmdPlay and CmdPause.
+  Status PlaybackStatus() const;
+  bool CanPlay() const;    // the list has an entry, or a song is paused
+  bool CanPause() const;   // a song plays
+  bool CanSeek() const;    // a song is loaded and playing or paused
+  bool CanGoNext() const;
+  bool CanGoPrevious() const;
+
+  // Play: a paused song plays on; stopped, the selected row (or, with none,
+  // the entry last started, else the first) plays. Playing: nothing.
+  void Play();
+  // Playing: the Pause button's click. Otherwise nothing: a media key has no
+  // message box to answer.
+  void Pause();
+  void PlayPause();
+  void Stop();
+  // The next or previous entry plays; with Loop on past the ends they wrap,
+  // with Loop off they do nothing there.
+  void Next();
+  void Previous();
+
+  // The volume knob's place on its track, 0.0 at the left end, 1.0 at the
+  // right; setting it drags the knob there (values outside are clamped).
+  double Volume() const;
+  void SetVolume(double volume);
+  // A step of the knob's travel (a fraction, negative to the left), as the
+  // keyboard and the wheel move it; the seek knob moves only while a song plays.
+  void StepVolumeKnob(double fraction);
+  void StepSeekKnob(double fraction);
+
+  bool Loop() const;
+  void SetLoop(bool on);
+
+  std::int64_t PositionUs() const;
+  // Moves to a point of the loaded song, as the seek knob does: at once when
+  // it plays, else as the point to resume from. Emits Seeked.
+  void SetPositionUs(std::int64_t position);
+
+  Track CurrentTrack() const;
+
+  // Shows the window in front of the others.
+  void Raise();
+  // Closes the window as its close button does.
+  void Quit();
+  // Names handed over (a second launch, a media control's OpenUri), opened
+  // as the command line opens them: one name as Open does, several each as
+  // its own entry; the first plays.
+  void OpenNames(const std::vector<std::string>& names);
+
+signals:
+  // Something that the desktop shows may have changed: the transport state,
+  // the song, the volume, the loop mode, the list. Emitted once per turn of
+  // the event loop, however many changes it saw.
+  void Changed();
+  void Seeked(std::int64_t positionUs);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void NoteChange();
+  void PlayEntryAt(int index);
+  void MoveKnobTo(bool volume, float left);
+
+  FrmPlayer& window_;
+  bool changePending_ = false;
+  // The song last started, kept from the moment TxtFile showed it.
+  Track track_;
+};
+
+}  // namespace tw

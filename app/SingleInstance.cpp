@@ -1,0 +1,106 @@
+#include "app/SingleInstance.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusReply>
+#include <QTimer>
+#include <filesystem>
+#include <system_error>
+
+#include "app/MprisAdaptors.h"
+#include "app/MprisSignals.h"
+#include "app/PlayerControl.h"
+
+namespace tw {
+
+namespace {
+
+constexpr const char* kMprisPath = "/org/mpris/MediaPlayer2";
+constexpr const char* kLaunchPath = "/org/tunewheel";
+constexpr const char* kLaunchInterface = "org.tunewheel.Launch";
+// Long enough for a busy player to answer; the answer comes before any
+// file is opened, so no message box of the player delays it.
+constexpr int kHandOverTimeoutMs = 10000;
+
+QByteArray Absolute(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(name, ec);
+  return QByteArray::fromStdString(ec ? name : path.string());
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance() {
+  // File names travel as bytes (aay), exactly as the file system has them.
+  qDBusRegisterMetaType<QByteArrayList>();
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  connected_ = bus.isConnected();
+  if (connected_) {
+    // Taken without waiting in a queue: the name is either ours now or
+    // another player's.
+    owner_ = bus.interface()->registerService(QString::fromLatin1(kBusName), QDBusConnectionInterface::DontQueueService,
+                                              QDBusConnectionInterface::DontAllowReplacement)
+                 .value() == QDBusConnectionInterface::ServiceRegistered;
+  }
+}
+
+SingleInstance::~SingleInstance() {
+  if (owner_) {
+    QDBusConnection::sessionBus().unregisterService(QString::fromLatin1(kBusName));
+  }
+}
+
+bool SingleInstance::HandOver(const std::vector<std::string>& names) {
+  if (!connected_ || owner_) {
+    return false;
+  }
+  QByteArrayList absolute;
+  for (const std::string& name : names) {
+    if (!name.empty()) {
+      absolute << Absolute(name);
+    }
+  }
+  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), QString::fromLatin1(kLaunchPath),
+                                                     QString::fromLatin1(kLaunchInterface), QStringLiteral("Open"));
+  call << QVariant::fromValue(absolute);
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kHandOverTimeoutMs);
+  // A holder that does not answer is no running player: this launch plays
+  // on its own.
+  return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void SingleInstance::Publish(PlayerControl& control) {
+  if (!owner_) {
+    return;
+  }
+  // The objects live with the control, which lives with the window: once the
+  // window is gone the bus finds nothing to call.
+  auto* mpris = new QObject(&control);
+  new MprisRoot(mpris, control);
+  auto* player = new MprisPlayer(mpris, control);
+  new MprisSignals(mpris, *player, control, QString::fromLatin1(kMprisPath));
+  auto* launch = new QObject(&control);
+  new LaunchAdaptor(launch, control);
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  bus.registerObject(QString::fromLatin1(kMprisPath), mpris, QDBusConnection::ExportAdaptors);
+  bus.registerObject(QString::fromLatin1(kLaunchPath), launch, QDBusConnection::ExportAdaptors);
+}
+
+LaunchAdaptor::LaunchAdaptor(QObject* object, PlayerControl& control) : QDBusAbstractAdaptor(object), control_(control) {}
+
+// The caller is answered at once; the files are opened afterwards, where a
+// message box about one of them may wait for the user.
+void LaunchAdaptor::Open(const QByteArrayList& names) {
+  std::vector<std::string> list;
+  for (const QByteArray& name : names) {
+    list.push_back(name.toStdString());
+  }
+  QTimer::singleShot(0, &control_, [c = &control_, list] {
+    c->Raise();
+    c->OpenNames(list);
+  });
+}
+
+}  // namespace tw

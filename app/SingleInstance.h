@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QDBusAbstractAdaptor>
+#include <QObject>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+class PlayerControl;
+
+// One running player per desktop session, found by its name on the session
+// bus, org.mpris.MediaPlayer2.tunewheel, which also carries the media-player
+// interfaces. A later launch hands its files to the running player and ends;
+// the running one opens them as its command line would and comes to the
+// front. Without a session bus every launch is a player of its own, and
+// nothing is said about it.
+class SingleInstance {
+public:
+  static constexpr const char* kBusName = "org.mpris.MediaPlayer2.tunewheel";
+
+  // Connects to the session bus and tries to take the name.
+  SingleInstance();
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // When another player holds the name, hands it the names (made absolute
+  // against this process's folder; none only raises its window) and returns
+  // true once it has taken them. False when this process is the player.
+  bool HandOver(const std::vector<std::string>& names);
+
+  // Publishes the media-player interfaces and the hand-over for the window,
+  // when this process holds the name.
+  void Publish(PlayerControl& control);
+
+private:
+  bool connected_ = false;
+  bool owner_ = false;
+};
+
+// The hand-over a later launch calls: org.tunewheel.Launch at /org/tunewheel.
+class LaunchAdaptor : public QDBusAbstractAdaptor {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.tunewheel.Launch")
+
+public:
+  LaunchAdaptor(QObject* object, PlayerControl& control);
+
+public slots:
+  // File names as bytes, as the file system has them; none only raises.
+  void Open(const QByteArrayList& names);
+
+private:
+  PlayerControl& control_;
+};
+
+}  // namespace tw

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <fstream>
+#include <string>
+
+#include "app/Desktop.h"
+#include "app/PlayerControl.h"
+#include "platform/dialogs/CmDlg.h"
+#include "tests/transport/TransportFixture.h"
+
+namespace tw::test {
+
+// The shown player with its desktop pieces installed (keys, drops, names,
+// the control the session bus uses), and a folder for files that must exist.
+class DesktopTest : public TransportTest {
+public:
+  void SetUp() override {
+    TransportTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    control = &InstallDesktop(*window);
+    ASSERT_TRUE(folder.isValid());
+  }
+
+  // A real file the fake also plays (length in seconds at 120 bpm).
+  std::string RealSong(const std::string& name, std::int32_t seconds = 120) {
+    const std::string path = folder.path().toStdString() + "/" + name;
+    std::ofstream(path) << "MThd";
+    fake.AddSong(path, seconds * kTicksPerSecondAt120);
+    return path;
+  }
+  std::string RealFile(const std::string& name, const std::string& bytes) {
+    const std::string path = folder.path().toStdString() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  QTemporaryDir folder;
+  FileDialogAnswerer dialogs;
+  PlayerControl* control = nullptr;
+};
+
+}  // namespace tw::test
