@@ -66,8 +66,8 @@ class Player:
         """Waits until the main window is shown; returns its X window id."""
         def found():
             if not self.running():
-                raise RuntimeError(f"tunewheel ended with {self.proc.returncode} before its window showed: "
-                                   + self.stderr()[-2000:])
+                raise RuntimeError(f"tunewheel ended with {self.proc.returncode} before its window showed "
+                                   f"(X server {self.session.x_server_state()}): " + self.stderr()[-2000:])
             result = self._xdotool("search", "--pid", str(self.pid), "--onlyvisible", "--name", "^Tunewheel")
             ids = [int(line) for line in result.stdout.split()]
             return ids[0] if ids else None
