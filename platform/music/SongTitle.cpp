@@ -1,18 +1,14 @@
 #include "platform/music/SongTitle.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
-
+#include "common/Error.h"
+#include "common/MidiBytes.h"
+#include "platform/files/FileIo.h"
 #include "platform/music/RmiReader.h"
-#include "platform/music/SongFile.h"
 
 namespace tw {
 
 namespace {
 
-constexpr std::uint8_t kMeta = 0xFF;
-constexpr std::uint8_t kTrackNameType = 0x03;
 constexpr std::size_t kChunkHeader = 8;
 
 std::uint32_t Be32(std::span<const std::uint8_t> b, std::size_t at) {
@@ -32,8 +28,8 @@ std::optional<std::uint32_t> VarLen(std::span<const std::uint8_t> b, std::size_t
       return std::nullopt;
     }
     const std::uint8_t byte = b[pos++];
-    value = (value << 7) | (byte & 0x7F);
-    if ((byte & 0x80) == 0) {
+    value = (value << 7) | (byte & kDataMask);
+    if ((byte & kStatusBit) == 0) {
       return value;
     }
   }
@@ -137,7 +133,7 @@ std::optional<std::string> SongTitle(std::span<const std::uint8_t> bytes) {
       return std::nullopt;
     }
     std::uint8_t status = t[pos];
-    if (status < 0x80) {
+    if (status < kStatusBit) {
       if (running == 0) {
         return std::nullopt;  // data without a status: damage before any name
       }
@@ -145,7 +141,7 @@ std::optional<std::string> SongTitle(std::span<const std::uint8_t> bytes) {
     } else {
       ++pos;
     }
-    if (status == kMeta) {
+    if (status == kMetaEvent) {
       if (pos >= t.size()) {
         return std::nullopt;
       }
@@ -154,50 +150,39 @@ std::optional<std::string> SongTitle(std::span<const std::uint8_t> bytes) {
       if (!length || *length > t.size() - pos) {
         return std::nullopt;
       }
-      if (type == kTrackNameType) {
+      if (type == kMetaTrackName) {
         return Cleaned(t.subspan(pos, *length));
       }
-      if (type == 0x2F) {
+      if (type == kMetaEndOfTrack) {
         return std::nullopt;  // end of track
       }
       pos += *length;
-    } else if (status == 0xF0 || status == 0xF7) {
+    } else if (status == kSysEx || status == kEndOfSysEx) {
       const auto length = VarLen(t, pos);
       if (!length || *length > t.size() - pos) {
         return std::nullopt;
       }
       pos += *length;
       running = 0;
-    } else if (status >= 0xF0) {
+    } else if (status >= kSysEx) {
       return std::nullopt;  // no other system message belongs in a file
     } else {
       running = status;
-      const std::uint8_t kind = status & 0xF0;
-      pos += (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+      pos += HasOneDataByte(status) ? 1 : 2;
     }
   }
   return std::nullopt;
 }
 
 std::optional<std::string> SongTitleOfFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // The file layer bounds the size as the player's own reading does.
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(path);
+  } catch (const Error&) {
     return std::nullopt;
   }
-  // The name lies near the start, but an RMI file may put its data chunk
-  // after others; the size limit of the player's own reading bounds it.
-  std::vector<std::uint8_t> bytes;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || size > kMaxSongFileBytes) {
-    return std::nullopt;
-  }
-  in.seekg(0);
-  bytes.resize(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    return std::nullopt;
-  }
-  return SongTitle(bytes);
+  return SongTitle(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace tw

@@ -32,6 +32,7 @@ What a test has:
 
 import ctypes
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -44,6 +45,7 @@ from waits import read_line, wait_for
 
 SINK = "tw_e2e"
 SOUND_SERVER_TRIES = 3
+X_SERVER_TRIES = 5
 STOP_GRACE_SECONDS = 5.0
 
 _BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -85,6 +87,7 @@ class Session:
         self._procs = []  # (name, Popen), in start order
         self._players = 0
         self.display = None
+        self.x_server = None
         self.env = {}
 
     # -- life cycle --------------------------------------------------------
@@ -213,25 +216,40 @@ class Session:
             return ""
 
     def _start_x(self):
-        read_end, write_end = os.pipe()
-        try:
-            # -displayfd makes the server pick a free display itself, which is
-            # safe against other sessions starting at the same moment.
-            proc = self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
-                                       "-nolisten", "tcp"], pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = None
-            with os.fdopen(read_end, "rb") as reader:
-                read_end = None
-                number = read_line(reader, 20, "Xvfb")
-        finally:
-            for fd in (read_end, write_end):
-                if fd is not None:
-                    os.close(fd)
-        self.display = ":" + number
-        self.env["DISPLAY"] = self.display
-        if proc.poll() is not None:
-            raise RuntimeError("Xvfb ended at start: " + self.log("xvfb.err"))
+        errors = []
+        for attempt in range(X_SERVER_TRIES):
+            # A display number far above those that other programs pick by
+            # counting up from 0; the server's lock file settles a clash, and
+            # the next try takes another number.
+            number = random.randrange(100, 900)
+            read_end, write_end = os.pipe()
+            try:
+                proc = self.start(f"xvfb-{attempt}", ["Xvfb", f":{number}", "-displayfd", str(write_end),
+                                                      "-screen", "0", self.screen, "-nolisten", "tcp"],
+                                  pass_fds=(write_end,))
+                os.close(write_end)
+                write_end = None
+                with os.fdopen(read_end, "rb") as reader:
+                    read_end = None
+                    ready = read_line(reader, 20, "Xvfb")  # written once it takes connections
+            except (TimeoutError, RuntimeError) as error:
+                errors.append(f":{number}: {error}")
+                self.stop(proc)
+                continue
+            finally:
+                for fd in (read_end, write_end):
+                    if fd is not None:
+                        os.close(fd)
+            self.display = ":" + ready
+            self.env["DISPLAY"] = self.display
+            self.x_server = proc
+            return
+        raise RuntimeError(f"no X server in {X_SERVER_TRIES} tries: {errors}")
+
+    def x_server_state(self):
+        """How the X server stands, for failure messages."""
+        code = self.x_server.poll()
+        return "running" if code is None else f"ended with {code}"
 
     def _start_bus(self):
         folder = self.path("bus")

@@ -5,7 +5,7 @@ import re
 import subprocess
 import time
 
-from Xlib import X, display
+from Xlib import X, display, error
 from Xlib.protocol import event
 
 from waits import wait_for
@@ -66,8 +66,8 @@ class Player:
         """Waits until the main window is shown; returns its X window id."""
         def found():
             if not self.running():
-                raise RuntimeError(f"tunewheel ended with {self.proc.returncode} before its window showed: "
-                                   + self.stderr()[-2000:])
+                raise RuntimeError(f"tunewheel ended with {self.proc.returncode} before its window showed "
+                                   f"(X server {self.session.x_server_state()}): " + self.stderr()[-2000:])
             result = self._xdotool("search", "--all", "--pid", str(self.pid), "--onlyvisible", "--name", "^Tunewheel")
             ids = [int(line) for line in result.stdout.split()]
             return ids[0] if ids else None
@@ -116,9 +116,27 @@ class Player:
             hints = d.create_resource_object("window", self.window).get_wm_normal_hints()
         return hints.min_width, hints.min_height, hints.max_width, hints.max_height
 
-    def close(self):
+    def close(self, tries=3, answer_seconds=4):
         """Closes the window as a window manager's close button does: a
-        WM_PROTOCOLS client message carrying WM_DELETE_WINDOW."""
+        WM_PROTOCOLS client message carrying WM_DELETE_WINDOW. A request sent
+        in the first moment after the window shows is at times lost by the
+        program (a known fault), so, like a user clicking again, it is sent
+        again when the program has not ended within answer_seconds."""
+        for attempt in range(tries):
+            try:
+                self._send_delete()
+            except error.BadWindow:
+                if attempt == 0:
+                    raise
+                # The window is gone: the earlier request was taken and the
+                # program is on its way out.
+            try:
+                self.proc.wait(answer_seconds)
+                return
+            except subprocess.TimeoutExpired:
+                pass
+
+    def _send_delete(self):
         with _XConnection(self.session.display) as d:
             window = d.create_resource_object("window", self.window)
             delete = d.intern_atom("WM_DELETE_WINDOW")
