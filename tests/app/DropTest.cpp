@@ -71,9 +71,9 @@ TEST_F(Drops, WhatCannotBeReadIsRefusedWithItsReason) {
   ASSERT_TRUE(QDir().mkdir(QString::fromStdString(sub)));
   ASSERT_TRUE(Drop({Local(missing), Local(sub), QUrl(QStringLiteral("https://example.org/x.mid")), Local(a)}));
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
-                               "Impossibile trovare il percorso del file " + missing + ".",
-                               "Impossibile aprire il file " + sub + ".",
-                               "Impossibile aprire il file https://example.org/x.mid.",
+                               "Impossibile trovare il file " + missing + ".",
+                               "Il percorso " + sub + " non indica un file.",
+                               "Il percorso https://example.org/x.mid non indica un file.",
                            }));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"a.mid"}));
   EXPECT_EQ(PlayingName(), "a.mid");
