@@ -39,6 +39,8 @@ import subprocess
 import tempfile
 import uuid
 
+from Xlib import display as Xdisplay, error as Xerror
+
 from player import Player
 from recorder import Recorder
 from waits import read_line, wait_for
@@ -232,7 +234,11 @@ class Session:
                 with os.fdopen(read_end, "rb") as reader:
                     read_end = None
                     ready = read_line(reader, 20, "Xvfb")  # written once it takes connections
-            except (TimeoutError, RuntimeError) as error:
+                # A server that said it is ready but turns a client away (seen
+                # once on a loaded machine) counts as a failed start: the
+                # program under test must not be the first to find out.
+                _check_display(":" + ready)
+            except (TimeoutError, RuntimeError, OSError, Xerror.DisplayError) as error:
                 errors.append(f":{number}: {error}")
                 self.stop(proc)
                 continue
@@ -325,3 +331,12 @@ class Session:
         name = f"tunewheel-{self._players}"
         proc = self.start(name, [exe, *args], env=player_env, cwd=folder)
         return Player(self, proc, folder, name)
+
+
+def _check_display(name):
+    """Opens and closes one X connection to the display, as a client would."""
+    connection = Xdisplay.Display(name)
+    try:
+        connection.get_input_focus()
+    finally:
+        connection.close()
