@@ -82,6 +82,15 @@ FrmPlayer::~FrmPlayer() {
   if (loaded_) {
     MdlDirectX7::SetEngineWindow(nullptr);
   }
+  // The helpers that watch the controls (the desktop's keys, drops and media
+  // controls, the timer) go first, while this is still a whole window: the
+  // controls' own teardown sends them events and signals, which they would
+  // answer by reaching into a window half destroyed.
+  for (QObject* child : findChildren<QObject*>(Qt::FindDirectChildrenOnly)) {
+    if (!child->isWidgetType()) {
+      delete child;
+    }
+  }
 }
 
 // Created back to front: each later sibling lies over the earlier ones, and
