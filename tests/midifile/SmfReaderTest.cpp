@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ReadHelpers.h"
-#include "platform/music/SmfReader.h"
-#include "platform/music/SongFile.h"
-#include "platform/music/TrackReader.h"
+#include "platform/midifile/SmfReader.h"
+#include "platform/midifile/SongFile.h"
+#include "platform/midifile/TrackReader.h"
 
 namespace tw::test {
 namespace {
