@@ -9,7 +9,8 @@
 #include "common/Error.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/MsgBox.h"
-#include "tests/engine/FakeMusicPlatform.h"
+#include "support/FakeMusicPlatform.h"
+#include "support/MsgBoxRecorder.h"
 
 namespace tw {
 namespace {
