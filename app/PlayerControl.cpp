@@ -14,7 +14,7 @@
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/MsgBox.h"
-#include "platform/music/SongTitle.h"
+#include "platform/midifile/SongTitle.h"
 #include "playlist/MdlCodice.h"
 #include "widgets/imgbtn/ImgBtn.h"
 

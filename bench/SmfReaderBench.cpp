@@ -13,7 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/music/SmfReader.h"
+#include "platform/midifile/SmfReader.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/FrmPlayer.h"
 #include "engine/MdlDirectX7.h"
@@ -24,6 +25,15 @@ namespace {
 constexpr const char* kSong = TW_TESTDATA_DIR "/jazz-soft-test-midi-files/midi/test-c-major-scale.mid";
 
 // A loaded window playing nothing yet, on a synthesizer driven by hand.
+// Answers every message box with OK at once, so that no box waits for a user.
+struct QuietBoxes {
+  QuietBoxes() : previous(tw::SetMsgBoxHandler([](const tw::MsgBoxRequest&) { return tw::kVbOk; })) {}
+  ~QuietBoxes() { tw::SetMsgBoxHandler(std::move(previous)); }
+  QuietBoxes(const QuietBoxes&) = delete;
+  QuietBoxes& operator=(const QuietBoxes&) = delete;
+  tw::MsgBoxHandler previous;
+};
+
 struct Player {
   Player() {
     host = tw::CreateOfflineSynth("");
@@ -42,7 +52,7 @@ struct Player {
   }
   std::shared_ptr<tw::SynthHost> host;
   std::unique_ptr<tw::FrmPlayer> window;
-  tw::MsgBoxRecorder boxes;
+  QuietBoxes boxes;
 };
 
 void BM_Timer1Tick(benchmark::State& state) {

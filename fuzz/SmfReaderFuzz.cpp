@@ -8,7 +8,7 @@
 
 #include "common/TempoMap.h"
 #include "fuzz/FuzzCheck.h"
-#include "platform/music/SmfReader.h"
+#include "platform/midifile/SmfReader.h"
 
 using tw::fuzz::Check;
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/music/SongTitle.h"
+#include "platform/midifile/SongTitle.h"
 #include "playlist/FileUrl.h"
 
 using tw::fuzz::Check;

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/music/Song.h"
+#include "platform/midifile/Song.h"
 
 namespace tw {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/Error.h"
-#include "platform/music/SongFile.h"
+#include "platform/midifile/SongFile.h"
 #include "tools/SongJson.h"
 
 int main(int argc, char** argv) {

@@ -80,21 +80,4 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter) {
   return filters;
 }
 
-FileDialogAnswerer::FileDialogAnswerer() {
-  previous_ = SetFileDialogHandler([this](const FileDialogRequest& request) {
-    shown_.push_back(request);
-    if (OnShow) {
-      OnShow(request);
-    }
-    if (answers_.empty()) {
-      return std::string();
-    }
-    std::string answer = std::move(answers_.front());
-    answers_.erase(answers_.begin());
-    return answer;
-  });
-}
-
-FileDialogAnswerer::~FileDialogAnswerer() { SetFileDialogHandler(std::move(previous_)); }
-
 }  // namespace tw

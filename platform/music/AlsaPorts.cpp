@@ -1,5 +1,6 @@
 #include "platform/music/AlsaPorts.h"
 
+#include <alsa/asoundlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,13 @@
 #include "platform/music/Player.h"
 
 namespace tw {
+
+void SeqDeleter::operator()(snd_seq_t* seq) const noexcept {
+  snd_seq_close(seq);
+}
+void MidiEncoderDeleter::operator()(snd_midi_event_t* e) const noexcept {
+  snd_midi_event_free(e);
+}
 
 namespace {
 

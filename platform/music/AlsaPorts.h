@@ -1,7 +1,5 @@
 #pragma once
 
-#include <alsa/asoundlib.h>
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -9,6 +7,11 @@
 #include <vector>
 
 #include "platform/music/PortPlayback.h"
+
+// The handles as ALSA declares them, so that users of these owners need not
+// see <alsa/asoundlib.h>.
+typedef struct _snd_seq snd_seq_t;               // NOLINT(modernize-use-using)
+typedef struct snd_midi_event snd_midi_event_t;  // NOLINT(modernize-use-using)
 
 namespace tw {
 
@@ -26,10 +29,10 @@ struct AlsaPort {
 std::vector<AlsaPort> ListAlsaOutputPorts();
 
 struct SeqDeleter {
-  void operator()(snd_seq_t* seq) const noexcept { snd_seq_close(seq); }
+  void operator()(snd_seq_t* seq) const noexcept;
 };
 struct MidiEncoderDeleter {
-  void operator()(snd_midi_event_t* e) const noexcept { snd_midi_event_free(e); }
+  void operator()(snd_midi_event_t* e) const noexcept;
 };
 
 // Plays one player on one ALSA port (see PortPlayback for the threads). The

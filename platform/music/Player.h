@@ -7,7 +7,7 @@
 
 #include "common/TempoMap.h"
 #include "engine/MusicPlatform.h"
-#include "platform/music/Song.h"
+#include "platform/midifile/Song.h"
 
 namespace tw {
 

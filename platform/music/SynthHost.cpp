@@ -1,5 +1,6 @@
 #include "platform/music/SynthHost.h"
 
+#include <fluidsynth.h>
 #include <sys/stat.h>
 
 #include <algorithm>

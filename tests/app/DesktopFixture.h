@@ -9,6 +9,7 @@
 #include "app/Desktop.h"
 #include "app/PlayerControl.h"
 #include "platform/dialogs/CmDlg.h"
+#include "support/FileDialogAnswerer.h"
 #include "tests/transport/TransportFixture.h"
 
 namespace tw::test {

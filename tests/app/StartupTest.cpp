@@ -22,7 +22,9 @@
 #include "platform/process/Process.h"
 #include "playlist/MdlCodice.h"
 #include "settings/PlayerSettings.h"
-#include "tests/engine/FakeMusicPlatform.h"
+#include "support/FakeMusicPlatform.h"
+#include "support/FileDialogAnswerer.h"
+#include "support/MsgBoxRecorder.h"
 #include "widgets/imgbtn/ImgBtn.h"
 
 namespace tw {

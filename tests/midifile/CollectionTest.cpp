@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ReadHelpers.h"
-#include "platform/music/SmfReader.h"
+#include "platform/midifile/SmfReader.h"
 #include "support/TestData.h"
 
 // The public collection of test MIDI files, read in place: each file loads or

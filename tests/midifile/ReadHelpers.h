@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "SmfWriter.h"
-#include "platform/music/SmfReader.h"
+#include "platform/midifile/SmfReader.h"
 
 namespace tw::test {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ReadHelpers.h"
-#include "platform/music/SongOrder.h"
+#include "platform/midifile/SongOrder.h"
 
 namespace tw::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/music/SongTitle.h"
+#include "platform/midifile/SongTitle.h"
 
 namespace tw {
 namespace {

@@ -13,6 +13,7 @@
 #include "AudioTestSupport.h"
 #include "MusicTestSupport.h"
 #include "platform/dialogs/MsgBox.h"
+#include "support/MsgBoxRecorder.h"
 
 namespace tw::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/music/Song.h"
+#include "platform/midifile/Song.h"
 
 namespace tw::test {
 

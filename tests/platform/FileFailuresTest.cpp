@@ -15,7 +15,7 @@
 #include "common/Error.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/Files.h"
-#include "platform/music/SongFile.h"
+#include "platform/midifile/SongFile.h"
 #include "playlist/Fakes.h"
 #include "playlist/MdlCodice.h"
 #include "playlist/PlaylistFile.h"

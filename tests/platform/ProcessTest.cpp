@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/MsgBox.h"
 #include "platform/process/Process.h"
+#include "support/MsgBoxRecorder.h"
 
 namespace tw {
 namespace {

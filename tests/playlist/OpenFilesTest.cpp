@@ -13,6 +13,8 @@
 #include "playlist/MdlCodice.h"
 #include "playlist/OpenFiles.h"
 #include "playlist/PlaylistFixture.h"
+#include "support/FileDialogAnswerer.h"
+#include "support/MsgBoxRecorder.h"
 
 namespace tw::MdlCodice {
 namespace {

@@ -10,6 +10,7 @@
 #include "playlist/Fakes.h"
 #include "playlist/MdlCodice.h"
 #include "playlist/PlayEntry.h"
+#include "support/MsgBoxRecorder.h"
 
 namespace tw::MdlCodice {
 namespace {

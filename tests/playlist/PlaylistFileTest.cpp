@@ -20,6 +20,8 @@
 #include "playlist/MdlCodice.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistFixture.h"
+#include "support/FileDialogAnswerer.h"
+#include "support/MsgBoxRecorder.h"
 
 namespace tw::MdlCodice {
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/music/OfflineRender.h"
 #include "platform/music/Platform.h"
 #include "playlist/MdlCodice.h"
+#include "support/MsgBoxRecorder.h"
 #include "support/TestData.h"
 #include "tests/transport/ShownPlayer.h"
 #include "widgets/imgbtn/ImgBtn.h"

@@ -17,7 +17,8 @@
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/MsgBox.h"
 #include "playlist/MdlCodice.h"
-#include "tests/engine/FakeMusicPlatform.h"
+#include "support/FakeMusicPlatform.h"
+#include "support/MsgBoxRecorder.h"
 #include "tests/transport/ShownPlayer.h"
 #include "widgets/imgbtn/ImgBtn.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/music/Song.h"
+#include "platform/midifile/Song.h"
 
 namespace tw {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/music/Song.h"
+#include "platform/midifile/Song.h"
 
 namespace tw {
 

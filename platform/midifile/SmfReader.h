@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "common/Error.h"
-#include "platform/music/Song.h"
+#include "platform/midifile/Song.h"
 
 namespace tw {
 

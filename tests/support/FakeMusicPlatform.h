@@ -16,8 +16,8 @@ namespace tw::test {
 // A song the fake loader knows, by the file name it is asked for.
 struct FakeSong {
   std::int32_t Length = 0;
-  double Tempo = 120.0;               // what GetTempo gives once the song was started
-  std::vector<TempoPoint> TempoMap;   // empty: one point, Tempo at 0
+  double Tempo = 120.0;              // what GetTempo gives once the song was started
+  std::vector<TempoPoint> TempoMap;  // empty: one point, Tempo at 0
 };
 
 // A recording fake of the music platform with a manual clock.
@@ -37,7 +37,7 @@ struct FakeSong {
 // Objects handed to the engine share the fake's record, so they stay valid
 // after the fake is gone (the engine keeps its root object until reset).
 class FakeMusicPlatform {
-public:
+ public:
   FakeMusicPlatform();
   ~FakeMusicPlatform();
   FakeMusicPlatform(const FakeMusicPlatform&) = delete;
@@ -104,14 +104,14 @@ public:
 
   struct Impl;
 
-private:
+ private:
   std::shared_ptr<Impl> impl_;
 };
 
 // The engine's view of the player window: a handle, a receiver of
 // notifications, and Timer1.
 class FakeEngineWindow : public EngineWindow, public DirectXEvent {
-public:
+ public:
   std::uintptr_t WindowHandle() override { return Handle; }
   DirectXEvent* EventReceiver() override { return this; }
   void SetTimer1Enabled(bool enabled) override {

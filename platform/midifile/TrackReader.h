@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/music/Song.h"
-#include "platform/music/SongOrder.h"
+#include "platform/midifile/Song.h"
+#include "platform/midifile/SongOrder.h"
 
 namespace tw {
 

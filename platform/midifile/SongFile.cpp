@@ -1,9 +1,9 @@
-#include "platform/music/SongFile.h"
+#include "platform/midifile/SongFile.h"
 
 #include <span>
 
 #include "platform/files/FileIo.h"
-#include "platform/music/SmfReader.h"
+#include "platform/midifile/SmfReader.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "platform/music/TrackReader.h"
+#include "platform/midifile/TrackReader.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "platform/music/SmfReader.h"
+#include "platform/midifile/SmfReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,9 +13,9 @@
 #include <sys/mman.h>
 
 #include "common/TempoMap.h"
-#include "platform/music/RmiReader.h"
-#include "platform/music/SongOrder.h"
-#include "platform/music/TrackReader.h"
+#include "platform/midifile/RmiReader.h"
+#include "platform/midifile/SongOrder.h"
+#include "platform/midifile/TrackReader.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "platform/music/RmiReader.h"
+#include "platform/midifile/RmiReader.h"
 
 #include <cstring>
 

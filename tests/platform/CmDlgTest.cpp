@@ -5,6 +5,7 @@
 
 #include "common/Error.h"
 #include "platform/dialogs/CmDlg.h"
+#include "support/FileDialogAnswerer.h"
 
 namespace tw {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/music/SongOrder.h"
+#include "platform/midifile/SongOrder.h"
 
 #include <algorithm>
 

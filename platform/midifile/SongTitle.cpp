@@ -1,9 +1,9 @@
-#include "platform/music/SongTitle.h"
+#include "platform/midifile/SongTitle.h"
 
 #include "common/Error.h"
 #include "common/MidiBytes.h"
 #include "platform/files/FileIo.h"
-#include "platform/music/RmiReader.h"
+#include "platform/midifile/RmiReader.h"
 
 namespace tw {
 
@@ -17,7 +17,8 @@ std::uint32_t Be32(std::span<const std::uint8_t> b, std::size_t at) {
 }
 
 bool Tag(std::span<const std::uint8_t> b, std::size_t at, const char* tag) {
-  return at + 4 <= b.size() && b[at] == tag[0] && b[at + 1] == tag[1] && b[at + 2] == tag[2] && b[at + 3] == tag[3];
+  return at + 4 <= b.size() && b[at] == tag[0] && b[at + 1] == tag[1] && b[at + 2] == tag[2] &&
+         b[at + 3] == tag[3];
 }
 
 // A variable-length number of at most four bytes; nothing past the end.
@@ -46,7 +47,8 @@ std::optional<std::span<const std::uint8_t>> FirstTrack(std::span<const std::uin
     const std::uint64_t length = Be32(smf, pos + 4);
     const std::size_t body = pos + kChunkHeader;
     if (Tag(smf, pos, "MTrk")) {
-      const std::size_t end = length > smf.size() - body ? smf.size() : body + static_cast<std::size_t>(length);
+      const std::size_t end =
+          length > smf.size() - body ? smf.size() : body + static_cast<std::size_t>(length);
       return smf.subspan(body, end - body);
     }
     if (length > smf.size() - body) {

@@ -1,11 +1,15 @@
+#include "platform/music/MusicPerformance.h"
+
 #include <cmath>
 #include <mutex>
 
 #include "common/Error.h"
 #include "common/MidiBytes.h"
 #include "platform/music/AlsaPorts.h"
+#include "platform/music/ChannelRegistry.h"
 #include "platform/music/Chase.h"
-#include "platform/music/DirectMusic.h"
+#include "platform/music/MusicSegment.h"
+#include "platform/music/MusicSegmentState.h"
 #include "platform/music/Notifier.h"
 #include "platform/music/SynthHost.h"
 
@@ -205,8 +209,8 @@ std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
     host_->ThrowIfFailed();
   }
   const std::int32_t start = music->StartPoint();
-  auto instance =
-      std::make_shared<Instance>(music->Data(), start, BuildChase(music->Data()->song, FirstTickPlayed(start)));
+  auto instance = std::make_shared<Instance>(music->Data(), start,
+                                             BuildChase(music->Data()->song, FirstTickPlayed(start)));
   std::shared_ptr<Instance> old;
   {
     std::lock_guard lock(host_->Mutex());

@@ -1,4 +1,4 @@
-#include "tests/engine/FakeMusicPlatform.h"
+#include "support/FakeMusicPlatform.h"
 
 #include <deque>
 #include <map>
@@ -32,8 +32,8 @@ struct FakeMusicPlatform::Impl {
 
   std::vector<std::string> calls;
   std::vector<bool> isQuery;
-  std::vector<Perf> perfs;                 // performance n is perfs[n - 1]
-  std::vector<DirectXEvent*> receivers;    // channel n is receivers[n - 1]
+  std::vector<Perf> perfs;               // performance n is perfs[n - 1]
+  std::vector<DirectXEvent*> receivers;  // channel n is receivers[n - 1]
   std::deque<std::int32_t> signals;
   int loaders = 0;
   int states = 0;
@@ -70,15 +70,21 @@ namespace {
 
 using Impl = FakeMusicPlatform::Impl;
 
-std::string Num(std::int64_t value) { return std::to_string(value); }
-std::string Flag(bool value) { return value ? "1" : "0"; }
+std::string Num(std::int64_t value) {
+  return std::to_string(value);
+}
+std::string Flag(bool value) {
+  return value ? "1" : "0";
+}
 
 class FakeSegment : public DirectMusicSegment {
-public:
+ public:
   FakeSegment(std::shared_ptr<Impl> impl, std::string file, FakeSong song)
       : impl_(std::move(impl)), file_(std::move(file)), song_(std::move(song)) {}
 
-  void SetStandardMidiFile() override { impl_->Record(Name() + ".SetStandardMidiFile()", "SetStandardMidiFile"); }
+  void SetStandardMidiFile() override {
+    impl_->Record(Name() + ".SetStandardMidiFile()", "SetStandardMidiFile");
+  }
   void SetAutoDownloadEnable(bool enable) override {
     impl_->Record(Name() + ".SetAutoDownloadEnable(" + Flag(enable) + ")", "SetAutoDownloadEnable");
   }
@@ -102,7 +108,7 @@ public:
   const FakeSong& Song() const { return song_; }
   std::int32_t StartPoint() const { return startPoint_; }
 
-private:
+ private:
   std::string Name() const { return "Segment[" + file_ + "]"; }
 
   std::shared_ptr<Impl> impl_;
@@ -112,7 +118,7 @@ private:
 };
 
 class FakeState : public DirectMusicSegmentState {
-public:
+ public:
   FakeState(std::shared_ptr<Impl> impl, int number, std::int32_t startTime)
       : impl_(std::move(impl)), number_(number), startTime_(startTime) {}
 
@@ -122,14 +128,14 @@ public:
   }
   int Number() const { return number_; }
 
-private:
+ private:
   std::shared_ptr<Impl> impl_;
   int number_;
   std::int32_t startTime_;
 };
 
 class FakeLoader : public DirectMusicLoader {
-public:
+ public:
   FakeLoader(std::shared_ptr<Impl> impl, int number) : impl_(std::move(impl)), number_(number) {}
 
   std::shared_ptr<DirectMusicSegment> LoadSegment(const std::string& fileName) override {
@@ -141,16 +147,18 @@ public:
     return std::make_shared<FakeSegment>(impl_, fileName, song->second);
   }
 
-private:
+ private:
   std::shared_ptr<Impl> impl_;
   int number_;
 };
 
 class FakePerformance : public DirectMusicPerformance {
-public:
+ public:
   FakePerformance(std::shared_ptr<Impl> impl, int number) : impl_(std::move(impl)), number_(number) {}
 
-  void Init(std::uintptr_t windowHandle) override { Record("Init(" + Num(static_cast<std::int64_t>(windowHandle)) + ")", "Init"); }
+  void Init(std::uintptr_t windowHandle) override {
+    Record("Init(" + Num(static_cast<std::int64_t>(windowHandle)) + ")", "Init");
+  }
   std::int32_t GetPortCount() override {
     Record("GetPortCount()", "GetPortCount", true);
     return static_cast<std::int32_t>(impl_->portNames.size());
@@ -192,7 +200,8 @@ public:
   std::shared_ptr<DirectMusicSegmentState> PlaySegment(const std::shared_ptr<DirectMusicSegment>& segment,
                                                        std::int32_t flags, std::int32_t startTime) override {
     const auto* fake = dynamic_cast<const FakeSegment*>(segment.get());
-    Record("PlaySegment(" + (fake ? fake->File() : std::string("?")) + "," + Num(flags) + "," + Num(startTime) + ")",
+    Record("PlaySegment(" + (fake ? fake->File() : std::string("?")) + "," + Num(flags) + "," +
+               Num(startTime) + ")",
            "PlaySegment");
     if (!fake) {
       throw Error(kErrPlatform, "PlaySegment senza segmento.");
@@ -207,8 +216,9 @@ public:
     me.lastTempo = fake->Song().Tempo;
     return state;
   }
-  void Stop(const std::shared_ptr<DirectMusicSegment>& segment, const std::shared_ptr<DirectMusicSegmentState>& state,
-            std::int32_t time, std::int32_t flags) override {
+  void Stop(const std::shared_ptr<DirectMusicSegment>& segment,
+            const std::shared_ptr<DirectMusicSegmentState>& state, std::int32_t time,
+            std::int32_t flags) override {
     const auto* fakeSegment = dynamic_cast<const FakeSegment*>(segment.get());
     const auto* fakeState = dynamic_cast<const FakeState*>(state.get());
     Record("Stop(" + (fakeSegment ? fakeSegment->File() : std::string("?")) + ",State" +
@@ -236,11 +246,12 @@ public:
     Me().volume = level;
   }
 
-private:
+ private:
   // As the platform promises: the end of a song replaced or stopped, queued
   // and not yet taken, leaves the queue.
   static void WithdrawEnd(Impl::Perf& perf) {
-    std::erase_if(perf.queue, [](const DMUS_NOTIFICATION_PMSG& r) { return r.NotificationOption == kSegmentEnded; });
+    std::erase_if(perf.queue,
+                  [](const DMUS_NOTIFICATION_PMSG& r) { return r.NotificationOption == kSegmentEnded; });
   }
   void Record(const std::string& call, const std::string& operation, bool query = false) {
     impl_->Record("Performance" + Num(number_) + "." + call, operation, query);
@@ -252,7 +263,7 @@ private:
 };
 
 class FakeDx : public DirectX7 {
-public:
+ public:
   explicit FakeDx(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
   std::shared_ptr<DirectMusicLoader> DirectMusicLoaderCreate() override {
@@ -270,7 +281,7 @@ public:
     return static_cast<std::int32_t>(impl_->receivers.size());
   }
 
-private:
+ private:
   std::shared_ptr<Impl> impl_;
 };
 
@@ -289,14 +300,22 @@ MdlDirectX7::DirectXFactory FakeMusicPlatform::Factory() {
   return [impl]() -> std::shared_ptr<DirectX7> { return std::make_shared<FakeDx>(impl); };
 }
 
-void FakeMusicPlatform::SetPortNames(std::vector<std::string> names) { impl_->portNames = std::move(names); }
-void FakeMusicPlatform::AddSong(const std::string& fileName, FakeSong song) { impl_->songs[fileName] = std::move(song); }
+void FakeMusicPlatform::SetPortNames(std::vector<std::string> names) {
+  impl_->portNames = std::move(names);
+}
+void FakeMusicPlatform::AddSong(const std::string& fileName, FakeSong song) {
+  impl_->songs[fileName] = std::move(song);
+}
 void FakeMusicPlatform::AddSong(const std::string& fileName, std::int32_t length, double tempo,
                                 std::vector<TempoPoint> tempoMap) {
   AddSong(fileName, FakeSong{length, tempo, std::move(tempoMap)});
 }
-void FakeMusicPlatform::FailOn(const std::string& operation) { impl_->failing.insert(operation); }
-void FakeMusicPlatform::FailOnce(const std::string& operation) { impl_->failingOnce.insert(operation); }
+void FakeMusicPlatform::FailOn(const std::string& operation) {
+  impl_->failing.insert(operation);
+}
+void FakeMusicPlatform::FailOnce(const std::string& operation) {
+  impl_->failingOnce.insert(operation);
+}
 void FakeMusicPlatform::RaiseOnce(const std::string& operation, std::function<void()> raise) {
   impl_->raisingOnce[operation] = std::move(raise);
 }
@@ -309,9 +328,15 @@ std::string FakeMusicPlatform::FailureText(const std::string& operation) {
   return "Errore della piattaforma in " + operation + ".";
 }
 
-void FakeMusicPlatform::SetMusicTime(std::int32_t musicTime) { impl_->musicTime = musicTime; }
-void FakeMusicPlatform::Advance(std::int32_t ticks) { impl_->musicTime += ticks; }
-std::int32_t FakeMusicPlatform::MusicTime() const { return impl_->musicTime; }
+void FakeMusicPlatform::SetMusicTime(std::int32_t musicTime) {
+  impl_->musicTime = musicTime;
+}
+void FakeMusicPlatform::Advance(std::int32_t ticks) {
+  impl_->musicTime += ticks;
+}
+std::int32_t FakeMusicPlatform::MusicTime() const {
+  return impl_->musicTime;
+}
 
 void FakeMusicPlatform::QueueNotification(std::int32_t option) {
   if (!impl_->perfs.empty()) {
@@ -360,9 +385,15 @@ void FakeMusicPlatform::ClearCalls() {
   impl_->isQuery.clear();
 }
 
-int FakeMusicPlatform::PerformancesMade() const { return static_cast<int>(impl_->perfs.size()); }
-int FakeMusicPlatform::LoadersMade() const { return impl_->loaders; }
-int FakeMusicPlatform::ChannelsMade() const { return static_cast<int>(impl_->receivers.size()); }
+int FakeMusicPlatform::PerformancesMade() const {
+  return static_cast<int>(impl_->perfs.size());
+}
+int FakeMusicPlatform::LoadersMade() const {
+  return impl_->loaders;
+}
+int FakeMusicPlatform::ChannelsMade() const {
+  return static_cast<int>(impl_->receivers.size());
+}
 
 std::optional<std::int32_t> FakeMusicPlatform::Port() const {
   return impl_->perfs.empty() ? std::nullopt : impl_->perfs.back().port;
@@ -370,9 +401,17 @@ std::optional<std::int32_t> FakeMusicPlatform::Port() const {
 std::optional<std::int32_t> FakeMusicPlatform::Volume() const {
   return impl_->perfs.empty() ? std::nullopt : impl_->perfs.back().volume;
 }
-std::size_t FakeMusicPlatform::Queued() const { return impl_->perfs.empty() ? 0 : impl_->perfs.back().queue.size(); }
-bool FakeMusicPlatform::Playing() const { return !impl_->perfs.empty() && impl_->perfs.back().playingState != 0; }
-std::string FakeMusicPlatform::PlayingFile() const { return Playing() ? impl_->perfs.back().playingFile : std::string(); }
-std::int32_t FakeMusicPlatform::PlayingFrom() const { return Playing() ? impl_->perfs.back().playingFrom : 0; }
+std::size_t FakeMusicPlatform::Queued() const {
+  return impl_->perfs.empty() ? 0 : impl_->perfs.back().queue.size();
+}
+bool FakeMusicPlatform::Playing() const {
+  return !impl_->perfs.empty() && impl_->perfs.back().playingState != 0;
+}
+std::string FakeMusicPlatform::PlayingFile() const {
+  return Playing() ? impl_->perfs.back().playingFile : std::string();
+}
+std::int32_t FakeMusicPlatform::PlayingFrom() const {
+  return Playing() ? impl_->perfs.back().playingFrom : 0;
+}
 
 }  // namespace tw::test

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/MusicPlatform.h"
+#include "platform/music/Player.h"
+
+namespace tw {
+
+class AlsaPlayback;
+class ChannelRegistry;
+class SynthHost;
+
+// The name of port 1, the built-in synthesizer; the engine looks for it.
+inline constexpr const char* kSynthesizerPortName = "Microsoft Synthesizer";
+
+// A performance: one Player on port 1 (the synthesizer) or on an ALSA port.
+// GUI thread only, like every platform object; see Player for the rest.
+class MusicPerformance final : public DirectMusicPerformance {
+ public:
+  MusicPerformance(std::shared_ptr<SynthHost> host, std::shared_ptr<ChannelRegistry> channels);
+  ~MusicPerformance() override;
+
+  void Init(std::uintptr_t windowHandle) override;
+  std::int32_t GetPortCount() override;
+  std::string GetPortName(std::int32_t index) override;
+  void SetPort(std::int32_t index, std::int32_t channelGroups) override;
+  void AddNotificationType(std::int32_t type) override;
+  void SetNotificationHandle(std::int32_t channelId) override;
+  bool GetNotificationPMSG(DMUS_NOTIFICATION_PMSG& record) override;
+  void SetMasterAutoDownload(bool enable) override { autoDownload_ = enable; }
+  std::shared_ptr<DirectMusicSegmentState> PlaySegment(const std::shared_ptr<DirectMusicSegment>& segment,
+                                                       std::int32_t flags, std::int32_t startTime) override;
+  void Stop(const std::shared_ptr<DirectMusicSegment>& segment,
+            const std::shared_ptr<DirectMusicSegmentState>& state, std::int32_t time,
+            std::int32_t flags) override;
+  std::int32_t GetMusicTime() override;
+  double GetTempo(std::int32_t time, std::int32_t& until) override;
+  void SetMasterVolume(std::int32_t level) override;
+
+  // The port in use, 1-based.
+  std::int32_t Port() const noexcept { return port_; }
+
+ private:
+  void ListPorts();
+  std::int64_t ClockNow() const;
+  void SendMasterVolumeToPort();
+
+  std::shared_ptr<SynthHost> host_;
+  std::shared_ptr<ChannelRegistry> channels_;
+  Player player_;
+  std::vector<std::string> portNames_;  // port i is portNames_[i - 1]
+  std::vector<int> alsaClients_, alsaPorts_;
+  bool listed_ = false;
+  std::int32_t port_ = 1;
+  std::unique_ptr<AlsaPlayback> alsa_;
+  std::int32_t level_ = 0;
+  bool autoDownload_ = false;
+};
+
+}  // namespace tw

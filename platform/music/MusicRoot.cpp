@@ -1,0 +1,69 @@
+#include "platform/music/MusicRoot.h"
+
+#include "common/Error.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/music/ChannelRegistry.h"
+#include "platform/music/MusicLoader.h"
+#include "platform/music/MusicPerformance.h"
+#include "platform/music/NotifyChannel.h"
+#include "platform/music/SynthHost.h"
+
+namespace tw {
+
+namespace {
+
+// Tells the user that the SoundFont failed to load while a song waited for
+// it, in the message box a failed start shows, with the same text. It lives
+// for the whole program: queued calls may reach it after its root is gone.
+class LoadFailureReport final : public DirectXEvent {
+ public:
+  void Watch(std::weak_ptr<SynthHost> host) { host_ = std::move(host); }
+  void DXCallback(std::int32_t) override {
+    if (const auto host = host_.lock()) {
+      if (const auto error = host->LoadError()) {
+        MsgBox(error->Description(), kVbInformation);
+      }
+    }
+  }
+
+ private:
+  std::weak_ptr<SynthHost> host_;  // GUI thread only
+};
+
+LoadFailureReport& TheLoadFailureReport() {
+  static LoadFailureReport report;
+  return report;
+}
+
+}  // namespace
+
+MusicRoot::MusicRoot(std::shared_ptr<SynthHost> host)
+    : host_(std::move(host)), channels_(std::make_shared<ChannelRegistry>()) {}
+
+MusicRoot::~MusicRoot() {
+  // The channel's wake-up goes to this root's notifier: the host must not
+  // signal it once the root is gone.
+  if (loadFailure_) {
+    host_->ClearLoadFailureChannel(loadFailure_.get());
+  }
+}
+
+std::shared_ptr<DirectMusicLoader> MusicRoot::DirectMusicLoaderCreate() {
+  return std::make_shared<MusicLoader>();
+}
+
+std::shared_ptr<DirectMusicPerformance> MusicRoot::DirectMusicPerformanceCreate() {
+  return std::make_shared<MusicPerformance>(host_, channels_);
+}
+
+std::int32_t MusicRoot::CreateEvent(DirectXEvent* receiver) {
+  const std::int32_t id = channels_->Open(receiver)->Id();
+  if (receiver != nullptr && !loadFailure_) {
+    TheLoadFailureReport().Watch(host_);
+    loadFailure_ = channels_->Open(&TheLoadFailureReport());
+    host_->SetLoadFailureChannel(loadFailure_);
+  }
+  return id;
+}
+
+}  // namespace tw

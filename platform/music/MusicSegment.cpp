@@ -1,0 +1,13 @@
+#include "platform/music/MusicSegment.h"
+
+#include <algorithm>
+
+namespace tw {
+
+void MusicSegment::SetStartPoint(std::int32_t musicTime) {
+  // A point before the song's start is its start; one past its end plays
+  // nothing and ends at once.
+  startPoint_ = std::max<std::int32_t>(musicTime, 0);
+}
+
+}  // namespace tw

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/MusicPlatform.h"
+#include "platform/music/Player.h"
+
+namespace tw {
+
+class MusicSegment final : public DirectMusicSegment {
+ public:
+  explicit MusicSegment(std::shared_ptr<const SongData> data) : data_(std::move(data)) {}
+
+  void SetStandardMidiFile() override { standardMidiFile_ = true; }
+  void SetAutoDownloadEnable(bool enable) override { autoDownload_ = enable; }
+  void SetStartPoint(std::int32_t musicTime) override;
+  std::int32_t GetLength() override { return data_->song.Length; }
+  std::vector<TempoPoint> GetTempoMap() override { return data_->tempo.Points(); }
+
+  const std::shared_ptr<const SongData>& Data() const noexcept { return data_; }
+  std::int32_t StartPoint() const noexcept { return startPoint_; }
+
+ private:
+  std::shared_ptr<const SongData> data_;
+  std::int32_t startPoint_ = 0;
+  bool standardMidiFile_ = false;
+  // Every instrument of the SoundFont is loaded with it, so the switch
+  // changes nothing: a song always sounds with its own instruments.
+  bool autoDownload_ = false;
+};
+
+}  // namespace tw
