@@ -30,15 +30,16 @@ void DescribeButton(ImgBtn* button, const char* tip) {
 // only, and two entries may share one.
 void ShowPathsOfNewRows(FrmPlayer& window) {
   QListWidget* list = window.LstFiles;
-  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, [list](const QModelIndex&, int first, int last) {
-    for (int row = first; row <= last; ++row) {
-      if (row + 1 > MdlCodice::EntryCount) {
-        continue;
-      }
-      const std::string path = MdlCodice::FullPathOf(MdlCodice::Entry(row + 1).Path);
-      list->item(row)->setToolTip(QString::fromUtf8(path));
-    }
-  });
+  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list,
+                   [list](const QModelIndex&, int first, int last) {
+                     for (int row = first; row <= last; ++row) {
+                       if (row + 1 > MdlCodice::EntryCount) {
+                         continue;
+                       }
+                       const std::string path = MdlCodice::FullPathOf(MdlCodice::Entry(row + 1).Path);
+                       list->item(row)->setToolTip(QString::fromUtf8(path));
+                     }
+                   });
 }
 
 }  // namespace
@@ -59,7 +60,8 @@ void DescribeControls(FrmPlayer& window) {
   Describe(window.TxtDurata, "Durata", "Durata del brano");
   Describe(window.TxtPos, "Posizione", "Posizione nel brano");
   QLineEdit* file = window.TxtFile;
-  QObject::connect(file, &QLineEdit::textChanged, file, [file](const QString& text) { file->setToolTip(text); });
+  QObject::connect(file, &QLineEdit::textChanged, file,
+                   [file](const QString& text) { file->setToolTip(text); });
   ShowPathsOfNewRows(window);
 }
 

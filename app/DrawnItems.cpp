@@ -62,7 +62,8 @@ void LineItem::paintEvent(QPaintEvent*) {
   p.drawLine(a, b);
 }
 
-ShapeItem::ShapeItem(QWidget* parent, TwipsRect rect, QColor fill) : QWidget(parent), rect_(rect), fill_(fill) {
+ShapeItem::ShapeItem(QWidget* parent, TwipsRect rect, QColor fill)
+    : QWidget(parent), rect_(rect), fill_(fill) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setGeometry(rect_.PixelLeft(), rect_.PixelTop(), rect_.PixelWidth(), rect_.PixelHeight());
 }

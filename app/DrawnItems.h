@@ -21,7 +21,7 @@ namespace tw {
 class LineItem : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   LineItem(QWidget* parent, float x1, float y1, float x2, float y2, QColor color, int width);
 
   float X1() const noexcept { return x1_; }
@@ -33,10 +33,10 @@ public:
   QColor BorderColor() const noexcept { return color_; }
   int BorderWidth() const noexcept { return width_; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
 
-private:
+ private:
   void Place();
 
   float x1_;
@@ -51,16 +51,16 @@ private:
 class ShapeItem : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   ShapeItem(QWidget* parent, TwipsRect rect, QColor fill);
 
   const TwipsRect& Rect() const noexcept { return rect_; }
   QColor FillColor() const noexcept { return fill_; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
 
-private:
+ private:
   TwipsRect rect_;
   QColor fill_;
 };
@@ -74,7 +74,7 @@ private:
 class PictureItem : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   PictureItem(QWidget* parent, float left, float top, const QPixmap& picture);
 
   float Left() const noexcept { return rect_.Left; }
@@ -89,20 +89,20 @@ public:
   const QPixmap& Picture() const noexcept { return picture_; }
   void SetPicture(const QPixmap& picture);
 
-signals:
+ signals:
   // button: the button pressed or released (1 left, 2 right, 4 middle);
   // for MouseMove the mask of buttons held. shift: 1 Shift, 2 Ctrl, 4 Alt.
   void MouseDown(std::int16_t button, std::int16_t shift, float x, float y);
   void MouseMove(std::int16_t button, std::int16_t shift, float x, float y);
   void MouseUp(std::int16_t button, std::int16_t shift, float x, float y);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+ private:
   void Place();
 
   TwipsRect rect_;

@@ -14,13 +14,13 @@ class FrmPlayer;
 class DropTarget : public QObject {
   Q_OBJECT
 
-public:
+ public:
   explicit DropTarget(FrmPlayer& window);
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   FrmPlayer& window_;
 };
 

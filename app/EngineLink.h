@@ -10,7 +10,7 @@ namespace tw {
 // Playing an entry reaches the music engine through SongEngine; in the player
 // that is the module MdlDirectX7.
 class MdlDirectX7Engine : public SongEngine {
-public:
+ public:
   void LoadSong(const std::string& fileName) override;
   void SetVolume(std::uint8_t level) override;
   void PlaySong() override;

@@ -13,10 +13,10 @@ namespace tw {
 class FileListBox : public QListWidget {
   Q_OBJECT
 
-public:
+ public:
   explicit FileListBox(QWidget* parent = nullptr);
 
-protected:
+ protected:
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                        const QEvent* event = nullptr) const override;
 };

@@ -46,15 +46,17 @@ const char* const kPortBoxText = "Microsoft Synthesizer";
 
 const QColor kGrey(0x80, 0x80, 0x80);
 
-void Place(QWidget* w, TwipsRect r) { w->setGeometry(r.PixelLeft(), r.PixelTop(), r.PixelWidth(), r.PixelHeight()); }
+void Place(QWidget* w, TwipsRect r) {
+  w->setGeometry(r.PixelLeft(), r.PixelTop(), r.PixelWidth(), r.PixelHeight());
+}
 
 QPixmap Art(const char* name) { return QPixmap(QStringLiteral(":/images/%1").arg(QLatin1String(name))); }
 
 }  // namespace
 
 std::string FormTitle(int major, int minor, int revision) {
-  return "Tunewheel " + std::to_string(major) + "." + std::to_string(minor) + " (" + std::to_string(revision) +
-         ")";
+  return "Tunewheel " + std::to_string(major) + "." + std::to_string(minor) + " (" +
+         std::to_string(revision) + ")";
 }
 
 FrmPlayer::FrmPlayer(QWidget* parent)
@@ -112,9 +114,10 @@ void FrmPlayer::BuildDrawnItems() {
   Image3 = new PictureItem(this, 1200, 120, Art("logo.png"));
 
   const std::vector<std::pair<QWidget*, const char*>> names = {
-      {Line2, "Line2"},   {Shape2, "Shape2"},     {Line1, "Line1"},   {Shape1, "Shape1"},   {Image1, "Image1"},
-      {LnVolume, "LnVolume"}, {ImgVolume, "ImgVolume"}, {Image2, "Image2"}, {LnSeek, "LnSeek"}, {ImgSeek, "ImgSeek"},
-      {Shape3, "Shape3"}, {Line4, "Line4"},       {Line3, "Line3"},   {Image3, "Image3"}};
+      {Line2, "Line2"},   {Shape2, "Shape2"},     {Line1, "Line1"},         {Shape1, "Shape1"},
+      {Image1, "Image1"}, {LnVolume, "LnVolume"}, {ImgVolume, "ImgVolume"}, {Image2, "Image2"},
+      {LnSeek, "LnSeek"}, {ImgSeek, "ImgSeek"},   {Shape3, "Shape3"},       {Line4, "Line4"},
+      {Line3, "Line3"},   {Image3, "Image3"}};
   for (const auto& [item, name] : names) {
     item->setObjectName(QLatin1String(name));
   }

@@ -60,7 +60,7 @@ class FrmPlayer : public QWidget,
                   public PlaylistWindow {
   Q_OBJECT
 
-public:
+ public:
   // Builds the window as designed: every control at its place, the seven
   // buttons from their stored settings, the title "Tunewheel". Nothing runs
   // until Form_Load.
@@ -175,11 +175,11 @@ public:
   // The engine as the play list's commands use it.
   MdlDirectX7Engine Engine;
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   void BuildDrawnItems();
   void BuildControls();
   void LoadDesignData();

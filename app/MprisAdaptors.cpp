@@ -20,7 +20,8 @@ const QDBusObjectPath kNoTrack(QStringLiteral("/org/mpris/MediaPlayer2/TrackList
 
 }  // namespace
 
-MprisRoot::MprisRoot(QObject* object, PlayerControl& control) : QDBusAbstractAdaptor(object), control_(control) {}
+MprisRoot::MprisRoot(QObject* object, PlayerControl& control)
+    : QDBusAbstractAdaptor(object), control_(control) {}
 
 QString MprisRoot::Identity() const { return QStringLiteral("Tunewheel"); }
 QString MprisRoot::DesktopEntry() const { return QStringLiteral("tunewheel"); }
@@ -35,10 +36,12 @@ void MprisRoot::Raise() { control_.Raise(); }
 // The close runs once the call has been answered: closing stops the song and
 // writes the settings, and the caller should not wait on that.
 void MprisRoot::Quit() {
-  QMetaObject::invokeMethod(&control_, [c = &control_] { c->Quit(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &control_, [c = &control_] { c->Quit(); }, Qt::QueuedConnection);
 }
 
-MprisPlayer::MprisPlayer(QObject* object, PlayerControl& control) : QDBusAbstractAdaptor(object), control_(control) {
+MprisPlayer::MprisPlayer(QObject* object, PlayerControl& control)
+    : QDBusAbstractAdaptor(object), control_(control) {
   connect(&control_, &PlayerControl::Seeked, this, [this](std::int64_t position) { emit Seeked(position); });
 }
 

@@ -25,7 +25,7 @@ class MprisRoot : public QDBusAbstractAdaptor {
   Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
   Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
 
-public:
+ public:
   MprisRoot(QObject* object, PlayerControl& control);
 
   bool CanQuit() const { return true; }
@@ -36,11 +36,11 @@ public:
   QStringList SupportedUriSchemes() const;
   QStringList SupportedMimeTypes() const;
 
-public slots:
+ public slots:
   void Raise();
   void Quit();
 
-private:
+ private:
   PlayerControl& control_;
 };
 
@@ -63,7 +63,7 @@ class MprisPlayer : public QDBusAbstractAdaptor {
   Q_PROPERTY(bool CanSeek READ CanSeek)
   Q_PROPERTY(bool CanControl READ CanControl)
 
-public:
+ public:
   MprisPlayer(QObject* object, PlayerControl& control);
 
   QString PlaybackStatus() const;
@@ -85,7 +85,7 @@ public:
   // The properties whose change is announced, as they stand now.
   QVariantMap Announced() const;
 
-public slots:
+ public slots:
   void Next();
   void Previous();
   void Pause();
@@ -96,10 +96,10 @@ public slots:
   void SetPosition(const QDBusObjectPath& trackId, qlonglong position);
   void OpenUri(const QString& uri);
 
-signals:
+ signals:
   void Seeked(qlonglong position);
 
-private:
+ private:
   PlayerControl& control_;
 };
 

@@ -17,10 +17,10 @@ class PlayerControl;
 class MprisSignals : public QObject {
   Q_OBJECT
 
-public:
+ public:
   MprisSignals(QObject* parent, const MprisPlayer& player, PlayerControl& control, QString path);
 
-private:
+ private:
   void Announce();
 
   const MprisPlayer& player_;

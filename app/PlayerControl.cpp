@@ -89,7 +89,9 @@ PlayerControl::Status PlayerControl::PlaybackStatus() const {
   return Status::Stopped;
 }
 
-bool PlayerControl::CanPlay() const { return window_.LstFiles->count() > 0 || PlaybackStatus() == Status::Paused; }
+bool PlayerControl::CanPlay() const {
+  return window_.LstFiles->count() > 0 || PlaybackStatus() == Status::Paused;
+}
 bool PlayerControl::CanPause() const { return PlaybackStatus() == Status::Playing; }
 bool PlayerControl::CanSeek() const { return track_.Loaded && PlaybackStatus() != Status::Stopped; }
 
@@ -288,7 +290,8 @@ void PlayerControl::Quit() { window_.close(); }
 
 void PlayerControl::OpenNames(const std::vector<std::string>& names) {
   std::vector<std::string> given;
-  std::copy_if(names.begin(), names.end(), std::back_inserter(given), [](const std::string& n) { return !n.empty(); });
+  std::copy_if(names.begin(), names.end(), std::back_inserter(given),
+               [](const std::string& n) { return !n.empty(); });
   if (given.size() == 1) {
     window_.OpenFiles(kTrue, given.front());
   } else if (!given.empty()) {

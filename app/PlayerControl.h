@@ -17,7 +17,7 @@ class FrmPlayer;
 class PlayerControl : public QObject {
   Q_OBJECT
 
-public:
+ public:
   enum class Status { Stopped, Playing, Paused };
 
   // The song that the window shows as loaded: the entry the transport last
@@ -36,9 +36,9 @@ public:
 
   // The transport state, read from the Value of CmdPlay and CmdPause.
   Status PlaybackStatus() const;
-  bool CanPlay() const;    // the list has an entry, or a song is paused
-  bool CanPause() const;   // a song plays
-  bool CanSeek() const;    // a song is loaded and playing or paused
+  bool CanPlay() const;   // the list has an entry, or a song is paused
+  bool CanPause() const;  // a song plays
+  bool CanSeek() const;   // a song is loaded and playing or paused
   bool CanGoNext() const;
   bool CanGoPrevious() const;
 
@@ -83,17 +83,17 @@ public:
   // its own entry; the first plays.
   void OpenNames(const std::vector<std::string>& names);
 
-signals:
+ signals:
   // Something that the desktop shows may have changed: the transport state,
   // the song, the volume, the loop mode, the list. Emitted once per turn of
   // the event loop, however many changes it saw.
   void Changed();
   void Seeked(std::int64_t positionUs);
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   void NoteChange();
   void PlayEntryAt(int index);
   void MoveKnobTo(bool volume, float left);

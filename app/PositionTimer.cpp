@@ -27,7 +27,8 @@ float SeekKnobLeft(float pos, float dur, float x1, float x2, float knobWidth) {
     return x1;
   }
   const double travel = static_cast<double>(x2) - static_cast<double>(x1) - static_cast<double>(knobWidth);
-  return static_cast<float>(static_cast<double>(x1) + static_cast<double>(pos) / static_cast<double>(dur) * travel);
+  return static_cast<float>(static_cast<double>(x1) +
+                            static_cast<double>(pos) / static_cast<double>(dur) * travel);
 }
 
 }  // namespace

@@ -15,13 +15,13 @@ class PlayerControl;
 class Shortcuts : public QObject {
   Q_OBJECT
 
-public:
+ public:
   explicit Shortcuts(PlayerControl& control);
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   void Step(QObject* knob, double fraction);
 
   PlayerControl& control_;

@@ -40,8 +40,9 @@ SingleInstance::SingleInstance() {
   if (connected_) {
     // Taken without waiting in a queue: the name is either ours now or
     // another player's.
-    owner_ = bus.interface()->registerService(QString::fromLatin1(kBusName), QDBusConnectionInterface::DontQueueService,
-                                              QDBusConnectionInterface::DontAllowReplacement)
+    owner_ = bus.interface()
+                 ->registerService(QString::fromLatin1(kBusName), QDBusConnectionInterface::DontQueueService,
+                                   QDBusConnectionInterface::DontAllowReplacement)
                  .value() == QDBusConnectionInterface::ServiceRegistered;
   }
 }
@@ -62,8 +63,9 @@ bool SingleInstance::HandOver(const std::vector<std::string>& names) {
       absolute << Absolute(name);
     }
   }
-  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), QString::fromLatin1(kLaunchPath),
-                                                     QString::fromLatin1(kLaunchInterface), QStringLiteral("Open"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), QString::fromLatin1(kLaunchPath),
+                                     QString::fromLatin1(kLaunchInterface), QStringLiteral("Open"));
   call << QVariant::fromValue(absolute);
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kHandOverTimeoutMs);
   // A holder that does not answer is no running player: this launch plays
@@ -88,7 +90,8 @@ void SingleInstance::Publish(PlayerControl& control) {
   bus.registerObject(QString::fromLatin1(kLaunchPath), launch, QDBusConnection::ExportAdaptors);
 }
 
-LaunchAdaptor::LaunchAdaptor(QObject* object, PlayerControl& control) : QDBusAbstractAdaptor(object), control_(control) {}
+LaunchAdaptor::LaunchAdaptor(QObject* object, PlayerControl& control)
+    : QDBusAbstractAdaptor(object), control_(control) {}
 
 // The caller is answered at once; the files are opened afterwards, where a
 // message box about one of them may wait for the user.

@@ -17,7 +17,7 @@ class PlayerControl;
 // front. Without a session bus every launch is a player of its own, and
 // nothing is said about it.
 class SingleInstance {
-public:
+ public:
   static constexpr const char* kBusName = "org.mpris.MediaPlayer2.tunewheel";
 
   // Connects to the session bus and tries to take the name.
@@ -35,7 +35,7 @@ public:
   // when this process holds the name.
   void Publish(PlayerControl& control);
 
-private:
+ private:
   bool connected_ = false;
   bool owner_ = false;
 };
@@ -45,14 +45,14 @@ class LaunchAdaptor : public QDBusAbstractAdaptor {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.tunewheel.Launch")
 
-public:
+ public:
   LaunchAdaptor(QObject* object, PlayerControl& control);
 
-public slots:
+ public slots:
   // File names as bytes, as the file system has them; none only raises.
   void Open(const QByteArrayList& names);
 
-private:
+ private:
   PlayerControl& control_;
 };
 

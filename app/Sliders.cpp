@@ -32,7 +32,8 @@ std::int32_t DragKnob(PictureItem& knob, const LineItem& track, float x, std::in
     x = x2 - left - width + grab;
   }
   knob.SetLeft(left + x - grab);
-  return IntDiv(CLng((static_cast<double>(knob.Left()) - x1) * 100), CLng(static_cast<double>(x2) - width - x1));
+  return IntDiv(CLng((static_cast<double>(knob.Left()) - x1) * 100),
+                CLng(static_cast<double>(x2) - width - x1));
 }
 
 std::uint8_t ToLevel(std::int32_t n) {

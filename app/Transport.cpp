@@ -55,7 +55,9 @@ int NextIndex() { return MdlCodice::CurrentIndex + 1; }
 
 // CurrentIndex takes the next index; one that 16 bits cannot hold is past the
 // end of every list, and CurrentIndex stays on the last entry.
-void SetCurrentIndex(int index) { MdlCodice::CurrentIndex = static_cast<std::int16_t>(std::min(index, 32767)); }
+void SetCurrentIndex(int index) {
+  MdlCodice::CurrentIndex = static_cast<std::int16_t>(std::min(index, 32767));
+}
 
 }  // namespace
 
@@ -69,7 +71,7 @@ void SetCurrentIndex(int index) { MdlCodice::CurrentIndex = static_cast<std::int
 // acts only when its song is still the current one. Timer ticks are not held:
 // they only read the engine and show what they read.
 class FrmPlayer::TransportScope {
-public:
+ public:
   explicit TransportScope(FrmPlayer& window) : window_(window) { ++window_.transportDepth_; }
   ~TransportScope() {
     if (--window_.transportDepth_ == 0 && window_.heldNotifications_ > 0) {
@@ -80,7 +82,7 @@ public:
   TransportScope(const TransportScope&) = delete;
   TransportScope& operator=(const TransportScope&) = delete;
 
-private:
+ private:
   FrmPlayer& window_;
 };
 

@@ -11,7 +11,7 @@ namespace {
 // Counts the rows without keeping their names, so that reading measures the
 // reader rather than the test window's copies.
 class RowCounter : public tw::test::InertWindow {
-public:
+ public:
   void AddListRow(const std::string&) override { ++rows; }
   void ClearListRows() override { rows = 0; }
   int ListRowCount() override { return rows; }
@@ -38,7 +38,8 @@ void ReadLargestList(benchmark::State& state) {
     tw::MdlCodice::AddPlaylistLines(window, bytes);
     benchmark::DoNotOptimize(tw::MdlCodice::EntryCount);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(ReadLargestList)->Unit(benchmark::kMillisecond);
 

@@ -27,14 +27,14 @@ inline constexpr int kErrPlatform = 1000;  // a failure reported by the music pl
 // as it stands, so it is written in Italian and names the file where one is
 // involved. Strings are bytes (UTF-8 here); they are decoded for display only.
 class Error : public std::runtime_error {
-public:
+ public:
   Error(int number, std::string description)
       : std::runtime_error(description), number_(number), description_(std::move(description)) {}
 
   int Number() const noexcept { return number_; }
   const std::string& Description() const noexcept { return description_; }
 
-private:
+ private:
   int number_;
   std::string description_;
 };

@@ -79,24 +79,14 @@ inline constexpr std::uint8_t kAllDevices = 0x7F;
 inline constexpr std::uint8_t kDeviceControl = 0x04;
 inline constexpr std::uint8_t kMasterVolume = 0x01;
 
-constexpr bool IsChannelStatus(std::uint8_t status) noexcept {
-  return status >= kNoteOff && status < kSysEx;
-}
-constexpr std::uint8_t KindOf(std::uint8_t status) noexcept {
-  return status & kKindMask;
-}
-constexpr std::uint8_t ChannelOf(std::uint8_t status) noexcept {
-  return status & kChannelMask;
-}
+constexpr bool IsChannelStatus(std::uint8_t status) noexcept { return status >= kNoteOff && status < kSysEx; }
+constexpr std::uint8_t KindOf(std::uint8_t status) noexcept { return status & kKindMask; }
+constexpr std::uint8_t ChannelOf(std::uint8_t status) noexcept { return status & kChannelMask; }
 // Program change and channel pressure carry one data byte, the other channel
 // messages two. The two kinds differ only in bit 4, so one mask tells them.
-constexpr bool HasOneDataByte(std::uint8_t status) noexcept {
-  return (status & 0xE0) == kProgramChange;
-}
+constexpr bool HasOneDataByte(std::uint8_t status) noexcept { return (status & 0xE0) == kProgramChange; }
 // A note-off or a note-on, which differ only in bit 4.
-constexpr bool IsNoteStatus(std::uint8_t status) noexcept {
-  return (status & 0xE0) == kNoteOff;
-}
+constexpr bool IsNoteStatus(std::uint8_t status) noexcept { return (status & 0xE0) == kNoteOff; }
 constexpr std::size_t ChannelMessageSize(std::uint8_t status) noexcept {
   return HasOneDataByte(status) ? 2 : 3;
 }

@@ -62,9 +62,7 @@ double TempoMap::SecondsToTicks(double seconds) const {
   return points_[i].Time + SpanTicks(seconds - seconds_[i], points_[i].Bpm);
 }
 
-double TempoMap::BpmAt(double ticks) const {
-  return points_[IndexAtTicks(ticks)].Bpm;
-}
+double TempoMap::BpmAt(double ticks) const { return points_[IndexAtTicks(ticks)].Bpm; }
 
 std::optional<std::int32_t> TempoMap::NextChangeAfter(double ticks) const {
   auto next = std::upper_bound(points_.begin(), points_.end(), ticks,

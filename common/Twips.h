@@ -14,9 +14,7 @@ inline constexpr int kTwipsPerPixel = 15;
 inline int TwipsToPixels(float twips) noexcept {
   return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
 }
-inline float PixelsToTwips(double pixels) noexcept {
-  return static_cast<float>(pixels * kTwipsPerPixel);
-}
+inline float PixelsToTwips(double pixels) noexcept { return static_cast<float>(pixels * kTwipsPerPixel); }
 
 struct TwipsRect {
   float Left = 0;

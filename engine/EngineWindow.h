@@ -10,7 +10,7 @@ class DirectXEvent;
 // of notifications, and the position timer switched off and on. The window
 // implements this; tests use a fake. Called on the GUI thread only.
 class EngineWindow {
-public:
+ public:
   virtual ~EngineWindow() = default;
   virtual std::uintptr_t WindowHandle() = 0;
   virtual DirectXEvent* EventReceiver() = 0;

@@ -104,10 +104,10 @@ double StartOffsetSeconds();
 // --- Read access to the state, for the window and tests ----------------------
 
 std::int32_t StartOffset();
-double Tempo();          // beats per minute, measured at load
-double Duration();       // seconds, computed at load
+double Tempo();     // beats per minute, measured at load
+double Duration();  // seconds, computed at load
 std::int32_t PortIndex();
-bool HasSegment();       // a song has been loaded
+bool HasSegment();  // a song has been loaded
 
 // Releases the song, the performance and the root object, and unlinks the
 // window, in that order: the performance stops and leaves the synthesizer

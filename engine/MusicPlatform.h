@@ -43,14 +43,14 @@ struct DMUS_NOTIFICATION_PMSG {
 
 // The receiver of notifications: the player window.
 class DirectXEvent {
-public:
+ public:
   virtual ~DirectXEvent() = default;
   // Called on the GUI thread, once for every notification queued.
   virtual void DXCallback(std::int32_t eventid) = 0;
 };
 
 class DirectMusicSegment {
-public:
+ public:
   virtual ~DirectMusicSegment() = default;
   // The segment came from a standard MIDI file.
   virtual void SetStandardMidiFile() = 0;
@@ -66,14 +66,14 @@ public:
 };
 
 class DirectMusicSegmentState {
-public:
+ public:
   virtual ~DirectMusicSegmentState() = default;
   // The performance's music time at which this instance started to play.
   virtual std::int32_t GetStartTime() = 0;
 };
 
 class DirectMusicLoader {
-public:
+ public:
   virtual ~DirectMusicLoader() = default;
   // Reads the file afresh from disk into a new segment; throws when the file
   // cannot be read or holds no music.
@@ -81,7 +81,7 @@ public:
 };
 
 class DirectMusicPerformance {
-public:
+ public:
   virtual ~DirectMusicPerformance() = default;
   // Readies the performance for this window; the platform supplies its own sound output.
   virtual void Init(std::uintptr_t windowHandle) = 0;
@@ -102,8 +102,8 @@ public:
   // whatever this performance plays; it then plays by itself to its end,
   // where kSegmentEnded is queued. The end of the song replaced, queued and
   // not yet taken, leaves the queue: a song's end acts only on its own song.
-  virtual std::shared_ptr<DirectMusicSegmentState> PlaySegment(const std::shared_ptr<DirectMusicSegment>& segment,
-                                                               std::int32_t flags, std::int32_t startTime) = 0;
+  virtual std::shared_ptr<DirectMusicSegmentState> PlaySegment(
+      const std::shared_ptr<DirectMusicSegment>& segment, std::int32_t flags, std::int32_t startTime) = 0;
   // Stops that instance at once; a stopped instance never queues kSegmentEnded,
   // and its end, when queued and not yet taken, leaves the queue.
   virtual void Stop(const std::shared_ptr<DirectMusicSegment>& segment,
@@ -120,7 +120,7 @@ public:
 
 // The platform's root object.
 class DirectX7 {
-public:
+ public:
   virtual ~DirectX7() = default;
   virtual std::shared_ptr<DirectMusicLoader> DirectMusicLoaderCreate() = 0;
   virtual std::shared_ptr<DirectMusicPerformance> DirectMusicPerformanceCreate() = 0;

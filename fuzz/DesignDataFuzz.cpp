@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
     for (std::size_t j = 0; j < a.Bag.Entries().size(); ++j) {
-      if (a.Bag.Entries()[j].Key != b.Bag.Entries()[j].Key || a.Bag.Entries()[j].Value != b.Bag.Entries()[j].Value) {
+      if (a.Bag.Entries()[j].Key != b.Bag.Entries()[j].Key ||
+          a.Bag.Entries()[j].Value != b.Bag.Entries()[j].Value) {
         std::abort();
       }
     }

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/FuzzCheck.h"
 #include "common/Error.h"
+#include "fuzz/FuzzCheck.h"
 #include "playlist/MdlCodice.h"
 #include "playlist/PlaylistFile.h"
 #include "tests/playlist/Fakes.h"

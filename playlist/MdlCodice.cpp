@@ -13,7 +13,9 @@ const PlaylistEntry& Entry(int index) {
   return Entries[static_cast<std::size_t>(index) - 1];
 }
 
-std::string FullPathOf(const std::string& path) { return IsAbsolutePath(path) ? path : PlaylistFolder + path; }
+std::string FullPathOf(const std::string& path) {
+  return IsAbsolutePath(path) ? path : PlaylistFolder + path;
+}
 
 void AddEntry(PlaylistWindow& window, const std::string& path) {
   // Everything that can fail runs before the state changes: a one-character

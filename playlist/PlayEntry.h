@@ -10,7 +10,7 @@ class PlaylistWindow;
 // The music engine's operations that playing an entry uses. The player links
 // them to MdlDirectX7; tests record them.
 class SongEngine {
-public:
+ public:
   virtual ~SongEngine() = default;
   virtual void LoadSong(const std::string& fileName) = 0;
   virtual void SetVolume(std::uint8_t level) = 0;

@@ -10,7 +10,7 @@ namespace tw {
 // place and the port box. The window implements this; tests use a fake.
 // Called on the GUI thread only.
 class PlaylistWindow {
-public:
+ public:
   enum class TransportButton { CmdPlay, CmdPause, CmdStop };
 
   virtual ~PlaylistWindow() = default;

@@ -11,6 +11,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 "$here/scripts/ensure-packages.sh"
 
+echo "== format =="
+"$here/scripts/format-check.sh"
+
 echo "== normal build =="
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=Release -DTW_WERROR=ON \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null

@@ -51,9 +51,7 @@ void RequirePassWord(std::string_view passWord) {
 
 }  // namespace
 
-std::int32_t UIFFileNumber() {
-  return FileNumberStore();
-}
+std::int32_t UIFFileNumber() { return FileNumberStore(); }
 
 std::int32_t OpenUIF(const std::string& path, bool deleteFirst, bool append) {
   int handle = 0;

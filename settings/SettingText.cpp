@@ -14,9 +14,7 @@ namespace tw {
 
 namespace {
 
-bool IsDigit(char c) noexcept {
-  return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // Rewrites text in the locale's form as the form from_chars reads ("-12.5e3"),
 // or gives nothing when it does not have the form of a number.

@@ -53,7 +53,7 @@ std::string ChooseSettingsFolder(const std::string& appFolder,
 }
 
 std::string SettingsFilePath() {
-  const std::string appFolder = AppPath();
+  const std::string& appFolder = AppPath();
   const std::string folder =
       ChooseSettingsFolder(appFolder, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
   if (folder.empty()) {

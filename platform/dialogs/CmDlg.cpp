@@ -49,8 +49,8 @@ void CmDlg::Show(FileDialogKind kind) {
   if (MaxFileSize >= 0 && answer.size() > static_cast<std::size_t>(MaxFileSize)) {
     // A truncated list of names would add the wrong files; refuse it whole.
     FileName.clear();
-    throw Error(kErrDialogAnswerTooLong,
-                "Troppi file scelti insieme: la risposta supera " + std::to_string(MaxFileSize) + " caratteri.");
+    throw Error(kErrDialogAnswerTooLong, "Troppi file scelti insieme: la risposta supera " +
+                                             std::to_string(MaxFileSize) + " caratteri.");
   }
   FileName = std::move(answer);
 }
@@ -73,7 +73,7 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter) {
       }
     }
     if (f.Patterns.empty()) {
-      f.Patterns.push_back("*");
+      f.Patterns.emplace_back("*");
     }
     filters.push_back(std::move(f));
   }

@@ -48,13 +48,13 @@ FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
 // The common file dialog: settings that the caller makes before each call,
 // a modal Open or Save dialog, and the answer in FileName.
 class CmDlg {
-public:
+ public:
   // Labels and patterns alternate, separated by "|":
   // "Lista audio (*.m3u)|*.m3u|Tutti i file (*.*)|*.*". Patterns of one filter
   // are separated by ";" (spaces around them do not count).
   std::string Filter;
-  std::int16_t FilterIndex = 0;  // 1-based: the filter shown first
-  std::string FileName;          // the name shown at opening; the answer afterwards
+  std::int16_t FilterIndex = 0;    // 1-based: the filter shown first
+  std::string FileName;            // the name shown at opening; the answer afterwards
   std::int32_t MaxFileSize = 260;  // the longest answer accepted, in bytes
   std::int32_t Flags = 0;
   std::string DialogTitle;  // empty: the system's default title
@@ -65,7 +65,7 @@ public:
   void ShowOpen();
   void ShowSave();
 
-private:
+ private:
   void Show(FileDialogKind kind);
 };
 

@@ -33,13 +33,9 @@ int OpenFlags(OpenFor how) {
   return O_RDONLY;
 }
 
-bool Writes(OpenFor how) {
-  return how != OpenFor::kReading;
-}
+bool Writes(OpenFor how) { return how != OpenFor::kReading; }
 
-[[noreturn]] void RaiseReadOnly(const std::string& path) {
-  RaiseFileError(kErrPermissionDenied, path);
-}
+[[noreturn]] void RaiseReadOnly(const std::string& path) { RaiseFileError(kErrPermissionDenied, path); }
 
 // The process's file-creation mask, which a new file's permissions follow.
 // umask() can only be read by setting it; we are the only thread that touches it.
@@ -49,9 +45,7 @@ mode_t CreationMask() {
   return mask;
 }
 
-void RemoveQuietly(const std::string& path) noexcept {
-  ::unlink(path.c_str());
-}
+void RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
 }  // namespace
 

@@ -143,22 +143,16 @@ bool IsFileOpen(int handle) noexcept {
   return handle >= 1 && handle <= kMaxFileHandle && Table()[static_cast<std::size_t>(handle)] != nullptr;
 }
 
-const std::string& FileName(int handle) {
-  return Opened(handle).Path();
-}
+const std::string& FileName(int handle) { return Opened(handle).Path(); }
 
-std::int64_t FileLength(int handle) {
-  return Opened(handle).Length();
-}
+std::int64_t FileLength(int handle) { return Opened(handle).Length(); }
 
 bool AtEndOfFile(int handle) {
   const HandleFile& file = Opened(handle);
   return file.Position() >= file.Length();
 }
 
-std::int64_t FilePosition(int handle) {
-  return Opened(handle).Position();
-}
+std::int64_t FilePosition(int handle) { return Opened(handle).Position(); }
 
 void SeekFile(int handle, std::int64_t position) {
   HandleFile& file = Opened(handle);
@@ -190,9 +184,7 @@ std::string ReadBytes(int handle, std::int64_t count) {
   return bytes;
 }
 
-void WriteBytes(int handle, std::string_view bytes) {
-  Opened(handle).Write(bytes);
-}
+void WriteBytes(int handle, std::string_view bytes) { Opened(handle).Write(bytes); }
 
 void PrintLine(int handle, std::string_view text) {
   std::string line(text);

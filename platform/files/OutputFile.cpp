@@ -27,9 +27,7 @@ void OutputFile::Append(std::string_view bytes) {
   end_ += static_cast<std::int64_t>(bytes.size());
 }
 
-void OutputFile::WriteAt(std::int64_t at, std::string_view bytes) {
-  tw::WriteAt(fd_, at, bytes, path_);
-}
+void OutputFile::WriteAt(std::int64_t at, std::string_view bytes) { tw::WriteAt(fd_, at, bytes, path_); }
 
 void OutputFile::Commit() {
   if (const int error = fd_.Close(); error != 0) {

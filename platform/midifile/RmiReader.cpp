@@ -14,9 +14,7 @@ std::uint32_t ReadLe32(const std::uint8_t* p) noexcept {
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-bool HasId(const std::uint8_t* p, const char* id) noexcept {
-  return std::memcmp(p, id, 4) == 0;
-}
+bool HasId(const std::uint8_t* p, const char* id) noexcept { return std::memcmp(p, id, 4) == 0; }
 
 }  // namespace
 

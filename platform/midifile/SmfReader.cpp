@@ -37,13 +37,9 @@ Error Refusal(const std::string& name, const std::string& reason) {
   return Error(kErrPlatform, name + ": " + reason);
 }
 
-Error NotMusic(const std::string& name) {
-  return Error(kErrPlatform, name + " non è un file musicale");
-}
+Error NotMusic(const std::string& name) { return Error(kErrPlatform, name + " non è un file musicale"); }
 
-std::string ByteAt(std::size_t offset) {
-  return "byte " + std::to_string(offset);
-}
+std::string ByteAt(std::size_t offset) { return "byte " + std::to_string(offset); }
 
 // Division to music time. Ticks per quarter note scale directly. SMPTE
 // division counts real time (frames per second times ticks per frame); it is

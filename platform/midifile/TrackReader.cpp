@@ -106,9 +106,7 @@ std::uint32_t AddPayload(Song& song, const std::uint8_t* data, std::size_t lengt
 
 }  // namespace
 
-void SongBuilder::Finish() {
-  Order.Finish(Target.Events);
-}
+void SongBuilder::Finish() { Order.Finish(Target.Events); }
 
 TrackReader::TrackReader(std::span<const std::uint8_t> body, std::size_t fileOffset, std::int32_t timeOffset,
                          TickScale scale) noexcept

@@ -13,12 +13,8 @@
 
 namespace tw {
 
-void SeqDeleter::operator()(snd_seq_t* seq) const noexcept {
-  snd_seq_close(seq);
-}
-void MidiEncoderDeleter::operator()(snd_midi_event_t* e) const noexcept {
-  snd_midi_event_free(e);
-}
+void SeqDeleter::operator()(snd_seq_t* seq) const noexcept { snd_seq_close(seq); }
+void MidiEncoderDeleter::operator()(snd_midi_event_t* e) const noexcept { snd_midi_event_free(e); }
 
 namespace {
 

@@ -19,9 +19,7 @@ namespace {
 
 constexpr std::int32_t kDefaultPort = -1;
 
-[[noreturn]] void RaiseObjectNotSet() {
-  throw Error(kErrObjectNotSet, "Variabile oggetto non impostata.");
-}
+[[noreturn]] void RaiseObjectNotSet() { throw Error(kErrObjectNotSet, "Variabile oggetto non impostata."); }
 
 }  // namespace
 
@@ -54,9 +52,7 @@ MusicPerformance::~MusicPerformance() {
   }
 }
 
-void MusicPerformance::Init(std::uintptr_t) {
-  ListPorts();
-}
+void MusicPerformance::Init(std::uintptr_t) { ListPorts(); }
 
 void MusicPerformance::ListPorts() {
   portNames_.assign(1, kSynthesizerPortName);

@@ -26,9 +26,7 @@ std::shared_ptr<DirectX7> CreateDirectX7() {
   return std::make_shared<MusicRoot>(host);
 }
 
-void ShutdownMusicPlatform() {
-  SharedHost().reset();
-}
+void ShutdownMusicPlatform() { SharedHost().reset(); }
 
 std::shared_ptr<DirectX7> CreateDirectX7(std::shared_ptr<SynthHost> host) {
   return std::make_shared<MusicRoot>(std::move(host));

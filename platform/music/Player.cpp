@@ -190,9 +190,7 @@ double Player::MusicTimeExact(std::int64_t frame) const {
   return anchorMusicTime_ + static_cast<double>(frame - anchorFrame_) / sampleRate_ * kIdleTicksPerSecond;
 }
 
-std::int32_t Player::MusicTimeAt(std::int64_t frame) const {
-  return ToMusicTime(MusicTimeExact(frame));
-}
+std::int32_t Player::MusicTimeAt(std::int64_t frame) const { return ToMusicTime(MusicTimeExact(frame)); }
 
 double Player::TempoAt(std::int32_t musicTime, std::int32_t& until) const {
   until = std::numeric_limits<std::int32_t>::max();

@@ -45,7 +45,7 @@ struct Instance {
   const double startSeconds;  // song time of startTick
   const double endSeconds;    // song time of the end (never before the start)
   std::int32_t startMusicTime = 0;
-  std::int64_t startFrame = 0;   // on the clock of the player's output
+  std::int64_t startFrame = 0;  // on the clock of the player's output
   // Started, but its first frame is the first block its output renders (see
   // Player::Anchor); until then its music time stands at startMusicTime.
   bool waiting = false;

@@ -346,7 +346,8 @@ SynthHost::Clock::time_point SynthHost::RunSilentClock() {
     RenderLocked(silentLeft_.data(), silentRight_.data(), n);
   }
   const double nextSeconds = static_cast<double>(Frame() - silentFirstFrame_ + kSilentStep) / sampleRate_;
-  return silentStart_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(nextSeconds));
+  return silentStart_ +
+         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(nextSeconds));
 }
 
 void SynthHost::Attach(Player* player) {
@@ -398,7 +399,7 @@ void SynthHost::RenderLocked(float* left, float* right, int frames) {
             silence_ = 0;
           }
           // An event goes to the block boundary nearest its exact frame.
-          const double limit = static_cast<double>(pos) + kBlock / 2;
+          const double limit = static_cast<double>(pos) + kBlock / 2.0;
           for (std::size_t i = 0; i < playerCount_; ++i) {
             // A song that waited for the output (or the SoundFont) starts here.
             players_[i]->AnchorAt(pos);

@@ -103,9 +103,7 @@ void WavWriter::Finish() {
   file_.Commit();
 }
 
-std::uint64_t WavWriter::Frames() const noexcept {
-  return (dataBytes_ + block_.size()) / kBlockAlign;
-}
+std::uint64_t WavWriter::Frames() const noexcept { return (dataBytes_ + block_.size()) / kBlockAlign; }
 
 void WavWriter::Flush() {
   file_.Append(block_);

@@ -17,8 +17,9 @@ namespace {
 // A file dialog that also refuses a Save name in a folder that does not exist,
 // which Qt's own dialog would accept and leave for the write to fail.
 class CheckedFileDialog : public QFileDialog {
-public:
-  CheckedFileDialog(QWidget* parent, bool pathMustExist) : QFileDialog(parent), pathMustExist_(pathMustExist) {}
+ public:
+  CheckedFileDialog(QWidget* parent, bool pathMustExist)
+      : QFileDialog(parent), pathMustExist_(pathMustExist) {}
 
   void accept() override {
     const QStringList files = selectedFiles();
@@ -33,7 +34,7 @@ public:
     QFileDialog::accept();
   }
 
-private:
+ private:
   bool pathMustExist_;
 };
 
@@ -80,7 +81,8 @@ std::string RunQtFileDialog(const FileDialogRequest& request, QWidget* parent) {
   }
   if (!qtFilters.isEmpty()) {
     dialog.setNameFilters(qtFilters);
-    const int first = request.FilterIndex >= 1 && request.FilterIndex <= qtFilters.size() ? request.FilterIndex - 1 : 0;
+    const int first =
+        request.FilterIndex >= 1 && request.FilterIndex <= qtFilters.size() ? request.FilterIndex - 1 : 0;
     dialog.selectNameFilter(qtFilters.at(first));
     if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
       for (int i = 0; i < combo->count() && i < static_cast<int>(filters.size()); ++i) {
@@ -114,8 +116,9 @@ std::string RunQtFileDialog(const FileDialogRequest& request, QWidget* parent) {
 }
 
 void InstallQtFileDialog() {
-  SetFileDialogHandler(
-      [](const FileDialogRequest& request) { return RunQtFileDialog(request, QApplication::activeWindow()); });
+  SetFileDialogHandler([](const FileDialogRequest& request) {
+    return RunQtFileDialog(request, QApplication::activeWindow());
+  });
 }
 
 }  // namespace tw

@@ -15,19 +15,24 @@ constexpr int kVbExclamation = 48;
 
 QMessageBox::Icon IconFor(int style) {
   switch (style & kIconMask) {
-    case kVbCritical: return QMessageBox::Critical;
-    case kVbQuestion: return QMessageBox::Question;
-    case kVbExclamation: return QMessageBox::Warning;
-    case kVbInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case kVbCritical:
+      return QMessageBox::Critical;
+    case kVbQuestion:
+      return QMessageBox::Question;
+    case kVbExclamation:
+      return QMessageBox::Warning;
+    case kVbInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 }  // namespace
 
 void InstallQtMsgBox() {
   SetMsgBoxHandler([](const MsgBoxRequest& request) {
-    QMessageBox box(IconFor(request.Style), QString::fromUtf8(request.Title),
-                    QString::fromUtf8(request.Text), QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(IconFor(request.Style), QString::fromUtf8(request.Title), QString::fromUtf8(request.Text),
+                    QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
     return kVbOk;
   });

@@ -17,7 +17,7 @@ namespace tw::test {
 // The shown player with its desktop pieces installed (keys, drops, names,
 // the control the session bus uses), and a folder for files that must exist.
 class DesktopTest : public TransportTest {
-public:
+ public:
   void SetUp() override {
     TransportTest::SetUp();
     if (HasFatalFailure()) {

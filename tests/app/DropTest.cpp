@@ -13,7 +13,7 @@ namespace tw::test {
 namespace {
 
 class Drops : public DesktopTest {
-public:
+ public:
   // A drag that enters the window and is dropped on the play list's side,
   // sent as the window system sends it. Returns whether the window took it.
   bool Drop(const QList<QUrl>& urls) {
@@ -69,7 +69,8 @@ TEST_F(Drops, WhatCannotBeReadIsRefusedWithItsReason) {
   const std::string missing = folder.path().toStdString() + "/gone.mid";
   const std::string sub = folder.path().toStdString() + "/sub";
   ASSERT_TRUE(QDir().mkdir(QString::fromStdString(sub)));
-  ASSERT_TRUE(Drop({Local(missing), Local(sub), QUrl(QStringLiteral("https://example.org/x.mid")), Local(a)}));
+  ASSERT_TRUE(
+      Drop({Local(missing), Local(sub), QUrl(QStringLiteral("https://example.org/x.mid")), Local(a)}));
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
                                "Impossibile trovare il file " + missing + ".",
                                "Il percorso " + sub + " non indica un file.",

@@ -14,7 +14,7 @@ namespace tw::test {
 namespace {
 
 class Keys : public DesktopTest {
-public:
+ public:
   void SetUp() override {
     DesktopTest::SetUp();
     if (HasFatalFailure()) {
@@ -30,8 +30,8 @@ public:
   }
   void Wheel(QWidget* widget, int notches) {
     const QPointF at = QPointF(widget->rect().center());
-    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &wheel);
   }
   std::optional<std::int32_t> Volume() const { return fake.Volume(); }
@@ -133,11 +133,11 @@ TEST_F(Keys, TheSeekKnobMovesOnlyWhileASongPlays) {
 // the list's rows and the file box show full paths.
 TEST_F(Keys, ControlsAreNamedAndShowTheirFullPaths) {
   const std::vector<std::pair<QWidget*, const char*>> named = {
-      {window->CmdOpen, "Open"},       {window->CmdAdd, "Add"},       {window->CmdSave, "Save"},
-      {window->CmdPlay, "Play"},       {window->CmdPause, "Pause"},   {window->CmdStop, "Stop"},
-      {window->CmdLoop, "Loop"},       {window->ImgVolume, "Volume"}, {window->ImgSeek, "Posizione"},
-      {window->LstFiles, "Lista"},     {window->CmbPort, "Porta MIDI"}, {window->TxtFile, "File"},
-      {window->TxtDurata, "Durata"},   {window->TxtPos, "Posizione"},
+      {window->CmdOpen, "Open"},     {window->CmdAdd, "Add"},         {window->CmdSave, "Save"},
+      {window->CmdPlay, "Play"},     {window->CmdPause, "Pause"},     {window->CmdStop, "Stop"},
+      {window->CmdLoop, "Loop"},     {window->ImgVolume, "Volume"},   {window->ImgSeek, "Posizione"},
+      {window->LstFiles, "Lista"},   {window->CmbPort, "Porta MIDI"}, {window->TxtFile, "File"},
+      {window->TxtDurata, "Durata"}, {window->TxtPos, "Posizione"},
   };
   for (const auto& [widget, name] : named) {
     SCOPED_TRACE(name);

@@ -32,7 +32,7 @@ std::vector<std::string> Rows(const QListWidget& list) {
 // A window over the fake platform that knows a.mid, b.mid, c.mid and d.mid
 // in /music, with a play list of c.mid and d.mid in a folder of the test's.
 class LaunchNames : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
     SetAppPath(folder.path().toStdString());
@@ -70,12 +70,19 @@ TEST_F(LaunchNames, SeveralArgumentsEachBecomeAnEntryAndTheFirstPlays) {
   };
   const std::vector<Case> cases = {
       {"two songs", {"/music/a.mid", "/music/b.mid"}, {"a.mid", "b.mid"}, "/music/a.mid", 0},
-      {"a play list among them", {"/music/a.mid", list, "/music/b.mid"}, {"a.mid", "c.mid", "d.mid", "b.mid"},
-       "/music/a.mid", 0},
+      {"a play list among them",
+       {"/music/a.mid", list, "/music/b.mid"},
+       {"a.mid", "c.mid", "d.mid", "b.mid"},
+       "/music/a.mid",
+       0},
       {"a play list first", {list, "/music/a.mid"}, {"c.mid", "d.mid", "a.mid"}, "/music/c.mid", 0},
       {"an empty argument is passed over", {"", "/music/b.mid"}, {"b.mid"}, "/music/b.mid", 0},
       // As with Open, a first entry that cannot play says why; nothing else starts.
-      {"a first entry that does not play", {"/music/zz.mid", "/music/a.mid"}, {"zz.mid", "a.mid"}, nullptr, 1},
+      {"a first entry that does not play",
+       {"/music/zz.mid", "/music/a.mid"},
+       {"zz.mid", "a.mid"},
+       nullptr,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

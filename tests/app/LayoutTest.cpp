@@ -24,7 +24,7 @@ namespace {
 QRect Pixels(TwipsRect r) { return {r.PixelLeft(), r.PixelTop(), r.PixelWidth(), r.PixelHeight()}; }
 
 class Layout : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -125,8 +125,8 @@ TEST_F(Layout, DrawnItemsKeepTheirGeometryInTwips) {
     TwipsRect rect;
   };
   const PictureCase pictures[] = {
-      {window.Image3, {1200, 120, 750, 570}},  {window.ImgSeek, {1200, 2760, 390, 390}},
-      {window.Image2, {0, 2640, 1080, 345}},   {window.ImgVolume, {3180, 2280, 630, 315}},
+      {window.Image3, {1200, 120, 750, 570}}, {window.ImgSeek, {1200, 2760, 390, 390}},
+      {window.Image2, {0, 2640, 1080, 345}},  {window.ImgVolume, {3180, 2280, 630, 315}},
       {window.Image1, {0, 3060, 1050, 780}},
   };
   for (const PictureCase& c : pictures) {
@@ -145,9 +145,12 @@ TEST_F(Layout, DrawnItemsKeepTheirGeometryInTwips) {
   };
   const QColor grey(0x80, 0x80, 0x80);
   const LineCase lines[] = {
-      {window.Line3, 1080, 780, 1080, 120, Qt::black, 1},   {window.Line4, 1080, 120, 1080, 780, Qt::white, 2},
-      {window.LnSeek, 1200, 2940, 5400, 2940, Qt::white, 1}, {window.LnVolume, 1200, 2460, 5400, 2460, Qt::white, 1},
-      {window.Line1, 1200, 2460, 5400, 2460, grey, 2},      {window.Line2, 1200, 2940, 5400, 2940, grey, 2},
+      {window.Line3, 1080, 780, 1080, 120, Qt::black, 1},
+      {window.Line4, 1080, 120, 1080, 780, Qt::white, 2},
+      {window.LnSeek, 1200, 2940, 5400, 2940, Qt::white, 1},
+      {window.LnVolume, 1200, 2460, 5400, 2460, Qt::white, 1},
+      {window.Line1, 1200, 2460, 5400, 2460, grey, 2},
+      {window.Line2, 1200, 2940, 5400, 2940, grey, 2},
   };
   for (const LineCase& c : lines) {
     SCOPED_TRACE(c.line->objectName().toStdString());
@@ -177,9 +180,9 @@ TEST_F(Layout, DrawnItemsKeepTheirGeometryInTwips) {
 }
 
 TEST_F(Layout, DrawnItemsLieUnderTheControlsInTheirOrder) {
-  const std::vector<std::string> drawn = {"Line2",  "Shape2",  "Line1",  "Shape1", "Image1",
+  const std::vector<std::string> drawn = {"Line2",    "Shape2",    "Line1",  "Shape1", "Image1",
                                           "LnVolume", "ImgVolume", "Image2", "LnSeek", "ImgSeek",
-                                          "Shape3", "Line4",   "Line3",  "Image3"};
+                                          "Shape3",   "Line4",     "Line3",  "Image3"};
   // A widget's place among its siblings is its stacking order, back to front.
   std::vector<std::string> order;
   for (QObject* child : window.children()) {

@@ -25,7 +25,7 @@ TEST_F(Control, NextAndPreviousWrapOnlyWithLoop) {
     bool canGo;
   };
   const Case cases[] = {
-      {false, 1, true, "b.mid", true},  {false, 3, true, "c.mid", false}, {true, 3, true, "a.mid", true},
+      {false, 1, true, "b.mid", true},  {false, 3, true, "c.mid", false},  {true, 3, true, "a.mid", true},
       {false, 2, false, "a.mid", true}, {false, 1, false, "a.mid", false}, {true, 1, false, "c.mid", true},
   };
   MakeList({"a.mid", "b.mid", "c.mid"});
@@ -88,8 +88,8 @@ TEST_F(Control, VolumeMovesTheKnob) {
     float left;
     std::int32_t level;
   };
-  const Case cases[] = {{0.5, 2985, 50}, {1.0, 4770, 100}, {0.0, 1200, 0}, {2.0, 4770, 100}, {-1, 1200, 0},
-                        {0.25, 2092.5F, 25}};
+  const Case cases[] = {{0.5, 2985, 50},  {1.0, 4770, 100}, {0.0, 1200, 0},
+                        {2.0, 4770, 100}, {-1, 1200, 0},    {0.25, 2092.5F, 25}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.volume);
     control->SetVolume(c.volume);
@@ -118,9 +118,9 @@ TEST_F(Control, EveryChangeIsAnnouncedOnce) {
   EXPECT_EQ(track.Title, "a.mid");  // no file to read a name from: the file's name
   EXPECT_EQ(track.LengthUs, 120'000'000);
 
-  for (auto act : {std::function<void()>([&] { Click(window->CmdLoop); }),
-                   std::function<void()>([&] { control->SetVolume(0.1); }),
-                   std::function<void()>([&] { EndSong(); })}) {
+  for (auto act :
+       {std::function<void()>([&] { Click(window->CmdLoop); }),
+        std::function<void()>([&] { control->SetVolume(0.1); }), std::function<void()>([&] { EndSong(); })}) {
     changed.clear();
     act();
     QTest::qWait(5);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,7 +60,7 @@ struct StoredSettings : PlayerSettingsTarget {
 // Each test starts a window over the fake platform, with its settings file in
 // a folder of its own and the command line it names.
 class Startup : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
     SetAppPath(folder.path().toStdString());
@@ -130,9 +130,9 @@ TEST_F(Startup, SettingsApplyBeforeTheCommandLineFilePlays) {
 TEST_F(Startup, TheCommandLineOpensOneName) {
   struct Case {
     const char* commandLine;
-    int dialogs;            // Open dialogs shown
-    const char* row;        // the list's one row, or nullptr for an empty list
-    const char* playing;    // the file that plays, or nullptr
+    int dialogs;          // Open dialogs shown
+    const char* row;      // the list's one row, or nullptr for an empty list
+    const char* playing;  // the file that plays, or nullptr
   };
   const Case cases[] = {
       {"\"/music/x.mid\"", 0, "x.mid", "/music/x.mid"},

@@ -22,11 +22,11 @@ TEST(CommandLineName, DropsTheEndsOfTheTrimmedText) {
       {"x.mid", ".mi"},                      // without quotes the ends go all the same
       {"\"\"", ""},                          // an empty name: the Open dialog
       {"ab", ""},
-      {"x", std::nullopt},                   // one character names no file
+      {"x", std::nullopt},  // one character names no file
       {"   x   ", std::nullopt},
       {"", std::nullopt},
       {"    ", std::nullopt},
-      {"\t\"x\"\t", "\"x\""},                // only the space character is trimmed
+      {"\t\"x\"\t", "\"x\""},  // only the space character is trimmed
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CommandLineName(c.commandLine), c.name) << "[" << c.commandLine << "]";
@@ -39,11 +39,24 @@ TEST(LeadingNumber, ReadsAsFarAsTheNumberGoes) {
     double value;
   };
   const Case cases[] = {
-      {"2 - B", 2},          {"12 - Port twelve", 12}, {"1 2 - x", 12}, {"  7", 7},
-      {"2.5 - half", 2.5},   {"-3x", -3},              {"+4", 4},       {"1e2z", 100},
-      {"1.5D1", 15},         {"2E", 2},                {"2E-", 2},      {"Microsoft Synthesizer", 0},
-      {"", 0},               {"-", 0},                 {".5", 0.5},     {"3..4", 3},
-      {"1.2.3", 1.2},        {"5-6", 5},
+      {"2 - B", 2},
+      {"12 - Port twelve", 12},
+      {"1 2 - x", 12},
+      {"  7", 7},
+      {"2.5 - half", 2.5},
+      {"-3x", -3},
+      {"+4", 4},
+      {"1e2z", 100},
+      {"1.5D1", 15},
+      {"2E", 2},
+      {"2E-", 2},
+      {"Microsoft Synthesizer", 0},
+      {"", 0},
+      {"-", 0},
+      {".5", 0.5},
+      {"3..4", 3},
+      {"1.2.3", 1.2},
+      {"5-6", 5},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << "[" << c.text << "]";

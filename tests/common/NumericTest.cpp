@@ -18,8 +18,8 @@ struct RoundCase {
 
 TEST(Rounding, TiesGoToTheEvenNeighbour) {
   const RoundCase cases[] = {
-      {2.5, 2},   {3.5, 4},   {-2.5, -2}, {-3.5, -4}, {0.5, 0},     {1.5, 2},
-      {2.4999, 2}, {2.5001, 3}, {-0.5, 0}, {7.0, 7},  {32767.5, 32768}, {-1e-300, 0},
+      {2.5, 2},    {3.5, 4},    {-2.5, -2}, {-3.5, -4}, {0.5, 0},         {1.5, 2},
+      {2.4999, 2}, {2.5001, 3}, {-0.5, 0},  {7.0, 7},   {32767.5, 32768}, {-1e-300, 0},
   };
   for (const RoundCase& c : cases) {
     EXPECT_EQ(CLng(c.value), c.expected) << c.value;
@@ -75,7 +75,8 @@ TEST(TimeText, HoursMinutesSecondsWithoutLeadingZeros) {
   const struct {
     std::int32_t seconds;
     const char* text;
-  } cases[] = {{0, "0:0:0"}, {59, "0:0:59"}, {187, "0:3:7"}, {3600, "1:0:0"}, {3725, "1:2:5"}, {70, "0:1:10"}};
+  } cases[] = {{0, "0:0:0"},    {59, "0:0:59"},  {187, "0:3:7"},
+               {3600, "1:0:0"}, {3725, "1:2:5"}, {70, "0:1:10"}};
   for (const auto& c : cases) {
     EXPECT_EQ(FormatHms(c.seconds), c.text) << c.seconds;
   }

@@ -30,11 +30,12 @@ TEST_F(EngineTest, InitPerformanceBuildsChoosesThePortAndArmsNotifications) {
   fake->SetPortNames({"MIDI Through", "Microsoft Synthesizer"});
   Engine::InitPerformance();
 
-  EXPECT_THAT(fake->Calls(true), ElementsAre("Dx.DirectMusicPerformanceCreate()", "Performance1.Init(20816)",
-                                            "Performance1.GetPortCount()", "Performance1.GetPortCount()",
-                                            "Performance1.GetPortName(1)", "Performance1.GetPortName(2)",
-                                            "Performance1.SetPort(2,1)", "Performance1.AddNotificationType(5)",
-                                            "Dx.CreateEvent(receiver)", "Performance1.SetNotificationHandle(1)"));
+  EXPECT_THAT(fake->Calls(true),
+              ElementsAre("Dx.DirectMusicPerformanceCreate()", "Performance1.Init(20816)",
+                          "Performance1.GetPortCount()", "Performance1.GetPortCount()",
+                          "Performance1.GetPortName(1)", "Performance1.GetPortName(2)",
+                          "Performance1.SetPort(2,1)", "Performance1.AddNotificationType(5)",
+                          "Dx.CreateEvent(receiver)", "Performance1.SetNotificationHandle(1)"));
   EXPECT_EQ(Engine::PortIndex(), 2);
   EXPECT_THAT(boxes.Shown(), IsEmpty());
 }
@@ -164,9 +165,9 @@ TEST_F(EngineTest, LoadingAnotherSongStopsTheOneThatPlays) {
 
 TEST_F(EngineTest, OnlyMidAndRmiExtensionsAreFlaggedAsStandardMidiFiles) {
   const std::pair<std::string, bool> cases[] = {
-      {"/m/a.mid", true},   {"/m/A.Mid", true},     {"/m/b.rmi", true},      {"/m/B.RMI", true},
-      {"/m/c.sgt", false},  {"/m/noext", false},    {"/m.mid/noext", false}, {"/m/a.midi", false},
-      {"/m/amid", false},   {"/m/x.mid.sgt", false}, {"/m/x.sgt.MID", true},
+      {"/m/a.mid", true},  {"/m/A.Mid", true},      {"/m/b.rmi", true},      {"/m/B.RMI", true},
+      {"/m/c.sgt", false}, {"/m/noext", false},     {"/m.mid/noext", false}, {"/m/a.midi", false},
+      {"/m/amid", false},  {"/m/x.mid.sgt", false}, {"/m/x.sgt.MID", true},
   };
   Engine::InitPerformance();
   for (const auto& [name, flagged] : cases) {
@@ -213,9 +214,10 @@ TEST_F(EngineTest, StopBeforeAnySongBuildsANewPerformanceOnly) {
   Engine::InitPerformance();
   fake->ClearCalls();
   Engine::StopSong();
-  EXPECT_THAT(fake->Calls(), ElementsAre("Dx.DirectMusicPerformanceCreate()", "Performance2.Init(20816)",
-                                        "Performance2.SetPort(1,1)", "Performance2.AddNotificationType(5)",
-                                        "Dx.CreateEvent(receiver)", "Performance2.SetNotificationHandle(2)"));
+  EXPECT_THAT(fake->Calls(),
+              ElementsAre("Dx.DirectMusicPerformanceCreate()", "Performance2.Init(20816)",
+                          "Performance2.SetPort(1,1)", "Performance2.AddNotificationType(5)",
+                          "Dx.CreateEvent(receiver)", "Performance2.SetNotificationHandle(2)"));
   EXPECT_THAT(window.TimerSwitches, ElementsAre(false));
   EXPECT_THAT(boxes.Shown(), IsEmpty());
 }
@@ -297,9 +299,8 @@ TEST_F(EngineTest, OtherOperationsPassPlatformErrorsToTheirCaller) {
 
 TEST_F(EngineTest, OperationsBeforeStartUpRaiseObjectNotSet) {
   const std::function<void()> calls[] = {
-      [] { Engine::PlaySong(); },        [] { Engine::PauseSong(true); },
-      [] { Engine::SetVolume(50); },     [] { Engine::GetPosition(); },
-      [] { Engine::SelectPort(1); },
+      [] { Engine::PlaySong(); },    [] { Engine::PauseSong(true); }, [] { Engine::SetVolume(50); },
+      [] { Engine::GetPosition(); }, [] { Engine::SelectPort(1); },
   };
   for (const auto& call : calls) {
     try {
@@ -322,7 +323,8 @@ TEST_F(EngineTest, WithoutAPlatformInitPerformanceFails) {
 }
 
 TEST_F(EngineTest, VolumeLevelsMapToHundredthsOfADecibel) {
-  const std::pair<std::uint8_t, std::int32_t> cases[] = {{0, -2500}, {50, -750}, {100, 1000}, {255, 6425}, {1, -2465}};
+  const std::pair<std::uint8_t, std::int32_t> cases[] = {
+      {0, -2500}, {50, -750}, {100, 1000}, {255, 6425}, {1, -2465}};
   Engine::InitPerformance();
   for (const auto& [level, hundredths] : cases) {
     Engine::SetVolume(level);

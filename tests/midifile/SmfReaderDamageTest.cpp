@@ -37,12 +37,8 @@ TEST_P(DamagedFile, IsCutAtTheDamageWithAWarning) {
   EXPECT_GE(song.Warnings, 1);
 }
 
-Bytes GoodTrack() {
-  return Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x80, 0x3C, 0x00}}});
-}
-Bytes WithSecondTrack(const Bytes& second) {
-  return Smf(1, 96, {GoodTrack(), second});
-}
+Bytes GoodTrack() { return Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x80, 0x3C, 0x00}}}); }
+Bytes WithSecondTrack(const Bytes& second) { return Smf(1, 96, {GoodTrack(), second}); }
 const Strings kGood{"0:90 3C 40", "768:80 3C 00"};
 
 INSTANTIATE_TEST_SUITE_P(

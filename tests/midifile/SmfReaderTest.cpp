@@ -204,29 +204,38 @@ TEST_P(ChannelRun, IsReadWholeAndCountedAlikeBeforehand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChannelRun,
-    ::testing::Values(
-        RunCase{"running_one_byte_messages_after_a_meta",
-                Smf(0, 96,
-                    {Track({{0, {0xC1, 0x05}}, {0, Text(0x01, "x")}, {10, {0x07}}, {0, {0xD1, 0x20}}, {300, {0x21}}})}),
-                {"0:C1 05 00", "80:C1 07 00", "80:D1 20 00", "2480:D1 21 00"}},
-        RunCase{"delta_times_of_one_to_four_bytes",
-                Smf(0, 96,
-                    {Track({{0x7F, {0x90, 0x3C, 0x01}},
-                            {0x80, {0x3D, 0x01}},
-                            {0x3FFF, {0x3E, 0x01}},
-                            {0x4000, {0x3F, 0x01}},
-                            {0x200000, {0x40, 0x01}}})}),
-                {"1016:90 3C 01", "2040:90 3D 01", "133104:90 3E 01", "264176:90 3F 01", "17041392:90 40 01"}},
-        RunCase{"three_byte_messages_with_running_status",
-                Smf(0, 96, {Track({{0, {0xE2, 0x00, 0x40}}, {0, {0x7F, 0x7F}}, {0, {0xA2, 0x3C, 0x0A}}, {1, {0x3D, 0x0B}}})}),
-                {"0:E2 00 40", "0:E2 7F 7F", "0:A2 3C 0A", "8:A2 3D 0B"}},
-        RunCase{"tracks_in_turns_keep_their_own_running_status",
-                Smf(1, 96,
-                    {Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x3C, 0x00}}, {0, {0x3E, 0x40}}}),
-                     Track({{0, {0xC0, 0x01}}, {96, {0x02}}, {0, {0x03}}})}),
-                {"0:90 3C 40", "0:C0 01 00", "768:90 3C 00", "768:90 3E 40", "768:C0 02 00", "768:C0 03 00"}},
-        LongRun("long_run_of_program_changes_and_notes", 0xC3, 0x93),
-        LongRun("long_run_of_pressure_and_controllers", 0xD5, 0xB5)),
+    ::testing::Values(RunCase{"running_one_byte_messages_after_a_meta",
+                              Smf(0, 96,
+                                  {Track({{0, {0xC1, 0x05}},
+                                          {0, Text(0x01, "x")},
+                                          {10, {0x07}},
+                                          {0, {0xD1, 0x20}},
+                                          {300, {0x21}}})}),
+                              {"0:C1 05 00", "80:C1 07 00", "80:D1 20 00", "2480:D1 21 00"}},
+                      RunCase{"delta_times_of_one_to_four_bytes",
+                              Smf(0, 96,
+                                  {Track({{0x7F, {0x90, 0x3C, 0x01}},
+                                          {0x80, {0x3D, 0x01}},
+                                          {0x3FFF, {0x3E, 0x01}},
+                                          {0x4000, {0x3F, 0x01}},
+                                          {0x200000, {0x40, 0x01}}})}),
+                              {"1016:90 3C 01", "2040:90 3D 01", "133104:90 3E 01", "264176:90 3F 01",
+                               "17041392:90 40 01"}},
+                      RunCase{"three_byte_messages_with_running_status",
+                              Smf(0, 96,
+                                  {Track({{0, {0xE2, 0x00, 0x40}},
+                                          {0, {0x7F, 0x7F}},
+                                          {0, {0xA2, 0x3C, 0x0A}},
+                                          {1, {0x3D, 0x0B}}})}),
+                              {"0:E2 00 40", "0:E2 7F 7F", "0:A2 3C 0A", "8:A2 3D 0B"}},
+                      RunCase{"tracks_in_turns_keep_their_own_running_status",
+                              Smf(1, 96,
+                                  {Track({{0, {0x90, 0x3C, 0x40}}, {96, {0x3C, 0x00}}, {0, {0x3E, 0x40}}}),
+                                   Track({{0, {0xC0, 0x01}}, {96, {0x02}}, {0, {0x03}}})}),
+                              {"0:90 3C 40", "0:C0 01 00", "768:90 3C 00", "768:90 3E 40", "768:C0 02 00",
+                               "768:C0 03 00"}},
+                      LongRun("long_run_of_program_changes_and_notes", 0xC3, 0x93),
+                      LongRun("long_run_of_pressure_and_controllers", 0xD5, 0xB5)),
     CaseName());
 
 // A large song is given room for the most events its bytes can hold rather
@@ -261,7 +270,10 @@ TEST(SmfReader, LargeSongOfTheDensestEventsIsReadWhole) {
   std::size_t wrong = 0;
   for (std::uint32_t i = 1; i < kDense; ++i) {
     const SongEvent& e = song.Events[1999 + i];
-    wrong += e.Time != static_cast<std::int32_t>(8 * i) || e.Status != 0xC4 || e.Data1 != static_cast<std::uint8_t>(i & 0x7F) ? 1 : 0;
+    wrong += e.Time != static_cast<std::int32_t>(8 * i) || e.Status != 0xC4 ||
+                     e.Data1 != static_cast<std::uint8_t>(i & 0x7F)
+                 ? 1
+                 : 0;
   }
   EXPECT_EQ(wrong, 0u);
 }
@@ -410,9 +422,7 @@ struct TempoCase {
 
 class TempoMapOfFile : public ::testing::TestWithParam<TempoCase> {};
 
-TEST_P(TempoMapOfFile, IsInMusicTime) {
-  EXPECT_EQ(PointsOf(MustRead(GetParam().file)), GetParam().expected);
-}
+TEST_P(TempoMapOfFile, IsInMusicTime) { EXPECT_EQ(PointsOf(MustRead(GetParam().file)), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TempoMapOfFile,

@@ -11,9 +11,7 @@ namespace tw::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void Append(Bytes& to, const Bytes& more) {
-  to.insert(to.end(), more.begin(), more.end());
-}
+inline void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
 
 // A variable-length number as the file format writes it.
 inline Bytes VarLen(std::uint32_t value) {

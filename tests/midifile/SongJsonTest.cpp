@@ -15,9 +15,7 @@ struct JsonCase {
 
 class JsonText : public ::testing::TestWithParam<JsonCase> {};
 
-TEST_P(JsonText, IsEscaped) {
-  EXPECT_EQ(JsonString(GetParam().text), GetParam().json);
-}
+TEST_P(JsonText, IsEscaped) { EXPECT_EQ(JsonString(GetParam().text), GetParam().json); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonText,
                          ::testing::Values(JsonCase{"plain.mid", "\"plain.mid\""},

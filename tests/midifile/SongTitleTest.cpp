@@ -12,8 +12,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Be32(std::uint32_t v) {
-  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-          static_cast<std::uint8_t>(v)};
+  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 
 Bytes Chunk(const char* tag, const Bytes& body, std::uint32_t length) {
@@ -30,12 +30,15 @@ Bytes Chunk(const char* tag, const Bytes& body, std::uint32_t length) {
   }
   return out;
 }
-Bytes Chunk(const char* tag, const Bytes& body) { return Chunk(tag, body, static_cast<std::uint32_t>(body.size())); }
+Bytes Chunk(const char* tag, const Bytes& body) {
+  return Chunk(tag, body, static_cast<std::uint32_t>(body.size()));
+}
 
 Bytes Name(const std::string& text, std::uint8_t delta = 0) {
   Bytes out;
   out.reserve(4 + text.size());
-  for (const std::uint8_t b : {delta, std::uint8_t{0xFF}, std::uint8_t{0x03}, static_cast<std::uint8_t>(text.size())}) {
+  for (const std::uint8_t b :
+       {delta, std::uint8_t{0xFF}, std::uint8_t{0x03}, static_cast<std::uint8_t>(text.size())}) {
     out.push_back(b);
   }
   for (const char c : text) {
@@ -99,8 +102,9 @@ Bytes Rmi(const Bytes& smf) {
 TEST(SongTitle, TheFirstTracksNameIsTheSongs) {
   // Channel messages with running status, a SysEx and another meta event
   // before the name: all stepped over.
-  const Bytes busy = Join({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
-                           {0x00, 0x90, 60, 100, 0x10, 62, 100, 0x00, 0xC0, 5, 0x00, 0xF0, 0x02, 0x7E, 0xF7}});
+  const Bytes busy =
+      Join({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+            {0x00, 0x90, 60, 100, 0x10, 62, 100, 0x00, 0xC0, 5, 0x00, 0xF0, 0x02, 0x7E, 0xF7}});
   struct Case {
     const char* what;
     Bytes file;
@@ -108,7 +112,8 @@ TEST(SongTitle, TheFirstTracksNameIsTheSongs) {
   };
   const std::vector<Case> cases = {
       {"a name at the start", Smf({Join({Name("Primo brano"), kEnd})}), "Primo brano"},
-      {"the first track's, not the second's", Smf({Join({Name("Uno"), kEnd}), Join({Name("Due"), kEnd})}), "Uno"},
+      {"the first track's, not the second's", Smf({Join({Name("Uno"), kEnd}), Join({Name("Due"), kEnd})}),
+       "Uno"},
       {"only the second track names", Smf({kEnd, Join({Name("Due"), kEnd})}), std::nullopt},
       {"after events of every kind", Smf({Join({busy, Name("Tardi", 0x20), kEnd})}), "Tardi"},
       {"blanks and NULs trimmed", Smf({Join({Name(std::string("  Brano\0\0", 9)), kEnd})}), "Brano"},
@@ -123,7 +128,8 @@ TEST(SongTitle, TheFirstTracksNameIsTheSongs) {
       {"a delta time never ending", Smf({{0x80, 0x80, 0x80, 0x80, 0x00}}), std::nullopt},
       {"a track chunk cut by the file's end",
        Join({kHeader, Chunk("MTrk", Join({Name("Tagliato"), kEnd}), 1000)}), "Tagliato"},
-      {"a chunk before the track running past the end", Join({kHeader, Chunk("XXXX", {1}, 1000)}), std::nullopt},
+      {"a chunk before the track running past the end", Join({kHeader, Chunk("XXXX", {1}, 1000)}),
+       std::nullopt},
       {"no MIDI file", Bytes{'R', 'I', 'F', 'F', 0, 0}, std::nullopt},
       {"nothing", Bytes{}, std::nullopt},
   };

@@ -140,10 +140,10 @@ std::string ReadBytes(const std::string& path) {
 }
 
 std::uint32_t U32At(const std::string& bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at]) |
-                                    (static_cast<std::uint8_t>(bytes[at + 1]) << 8) |
-                                    (static_cast<std::uint8_t>(bytes[at + 2]) << 16) |
-                                    (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24));
+  return static_cast<std::uint32_t>(
+      static_cast<std::uint8_t>(bytes[at]) | (static_cast<std::uint8_t>(bytes[at + 1]) << 8) |
+      (static_cast<std::uint8_t>(bytes[at + 2]) << 16) |
+      (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24));
 }
 
 std::uint16_t U16At(const std::string& bytes, std::size_t at) {
@@ -233,8 +233,9 @@ TEST(Wav, AFailedWriteSaysWhyAndLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(nowhere));
 
   // A device that is always full; it is no file of ours, so it is not removed.
-  EXPECT_EQ(writeOneSecond("/dev/full"),
-            std::make_pair(kErrDiskFull, std::string("Disco pieno durante la scrittura del file /dev/full.")));
+  EXPECT_EQ(
+      writeOneSecond("/dev/full"),
+      std::make_pair(kErrDiskFull, std::string("Disco pieno durante la scrittura del file /dev/full.")));
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 
   // A regular file on a disk that fills up: the kernel's file-size limit
@@ -247,8 +248,9 @@ TEST(Wav, AFailedWriteSaysWhyAndLeavesNoFile) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100000, 100000};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const bool reported = writeOneSecond(full) ==
-                          std::make_pair(kErrDiskFull, "Disco pieno durante la scrittura del file " + full + ".");
+    const bool reported =
+        writeOneSecond(full) ==
+        std::make_pair(kErrDiskFull, "Disco pieno durante la scrittura del file " + full + ".");
     ::_exit(reported ? 0 : 1);
   }
   int status = 0;
@@ -264,7 +266,8 @@ TEST(Wav, AFailedWriteSaysWhyAndLeavesNoFile) {
   ::chmod(locked.c_str(), 0555);
   OrdinaryUser user;
   if (!user.Ready()) {
-    GTEST_SKIP() << "the superuser cannot act as an ordinary user here, and a read-only folder does not bind it";
+    GTEST_SKIP()
+        << "the superuser cannot act as an ordinary user here, and a read-only folder does not bind it";
   }
   EXPECT_EQ(writeOneSecond(locked + "/out.wav"),
             std::make_pair(kErrPermissionDenied, "Accesso negato al file " + locked + "/out.wav."));

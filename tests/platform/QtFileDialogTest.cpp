@@ -49,7 +49,7 @@ T* WaitForModal() {
 QPushButton* AcceptButton(QFileDialog* dialog) {
   auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
   return box ? box->button(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                            : QDialogButtonBox::Open)
+                                                                           : QDialogButtonBox::Open)
              : nullptr;
 }
 
@@ -87,7 +87,7 @@ std::set<std::string> ListedFiles(QFileDialog* dialog) {
 }
 
 class QtFileDialogTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     for (const char* name : {"a.mid", "B.MID", "c.rmi", "list.m3u", "README", "notes.txt"}) {
@@ -141,7 +141,9 @@ TEST_F(QtFileDialogTest, OpenOffersTheFiltersInOrderAndAnswersOneFullPath) {
     // in any letter case.
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Down);
-    EXPECT_TRUE(WaitFor([&] { return ListedFiles(dialog) == std::set<std::string>{"a.mid", "B.MID", "c.rmi"}; }));
+    EXPECT_TRUE(WaitFor([&] {
+      return ListedFiles(dialog) == std::set<std::string>{"a.mid", "B.MID", "c.rmi"};
+    }));
     QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_TRUE(WaitFor([&] { return ListedFiles(dialog).count("README") == 1; }))
         << "all files includes names without a dot";
@@ -155,7 +157,9 @@ TEST_F(QtFileDialogTest, AddShowsMidiFilesFirstAndAnswersSeveralNames) {
   const std::string answer = Run(OpenRequest(2, 530948, "Aggiungi File"), [&](QFileDialog* dialog) {
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Aggiungi File"));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-    EXPECT_TRUE(WaitFor([&] { return ListedFiles(dialog) == std::set<std::string>{"a.mid", "B.MID", "c.rmi"}; }));
+    EXPECT_TRUE(WaitFor([&] {
+      return ListedFiles(dialog) == std::set<std::string>{"a.mid", "B.MID", "c.rmi"};
+    }));
     TypeAndAccept(dialog, QStringLiteral("\"c.rmi\" \"a.mid\""));
   });
   EXPECT_EQ(answer, folder_ + std::string(1, '\0') + "c.rmi" + std::string(1, '\0') + "a.mid");
@@ -172,7 +176,8 @@ TEST_F(QtFileDialogTest, NamesThatDoNotExistAreRefusedAndCancelAnswersNothing) {
 }
 
 TEST_F(QtFileDialogTest, SaveAsksBeforeReplacingAFile) {
-  const FileDialogRequest request{FileDialogKind::Save, "Lista audio (*.m3u)|*.m3u", 1, "", 32767, 526342, ""};
+  const FileDialogRequest request{
+      FileDialogKind::Save, "Lista audio (*.m3u)|*.m3u", 1, "", 32767, 526342, ""};
   int questions = 0;
   const std::string answer = Run(request, [&](QFileDialog* dialog) {
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
@@ -198,7 +203,8 @@ TEST_F(QtFileDialogTest, SaveAsksBeforeReplacingAFile) {
 }
 
 TEST_F(QtFileDialogTest, SaveRefusesAFolderThatDoesNotExist) {
-  const FileDialogRequest request{FileDialogKind::Save, "Lista audio (*.m3u)|*.m3u", 1, "", 32767, 526342, ""};
+  const FileDialogRequest request{
+      FileDialogKind::Save, "Lista audio (*.m3u)|*.m3u", 1, "", 32767, 526342, ""};
   bool warned = false;
   const std::string answer = Run(request, [&](QFileDialog* dialog) {
     Type(dialog, QStringLiteral("nowhere/new.m3u"));

@@ -48,7 +48,7 @@ bool Called(const std::vector<std::string>& calls, const std::string& text) {
 // A loaded, shown window over the fake music platform; the user answers the
 // file dialog through the answerer and clicks the real buttons.
 class PlaylistCommands : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
     SetAppPath(folder_.path().toStdString());
@@ -143,7 +143,8 @@ TEST_F(PlaylistCommands, SaveWritesTheListAfterItsNote) {
   ASSERT_EQ(dialogs_.Shown().size(), 2u);
   EXPECT_EQ(dialogs_.Shown()[1].Kind, FileDialogKind::Save);
   EXPECT_EQ(dialogs_.Shown()[1].DialogTitle, "Aggiungi File");  // left from Add
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Temporaneamente sono salvati solo i percorsi assoluti."});
+  EXPECT_EQ(boxes_.Texts(),
+            std::vector<std::string>{"Temporaneamente sono salvati solo i percorsi assoluti."});
   std::ifstream in(out, std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_EQ(written, "/music/a.mid\r\n/music/b.mid\r\n");

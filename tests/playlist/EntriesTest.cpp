@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "common/Error.h"
-#include "playlist/MdlCodice.h"
 #include "playlist/Fakes.h"
+#include "playlist/MdlCodice.h"
 
 namespace tw::MdlCodice {
 namespace {
@@ -15,7 +15,7 @@ using test::EntryPaths;
 using test::FakePlaylistWindow;
 
 class Entries : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { ResetForTests(); }
   void TearDown() override { ResetForTests(); }
 
@@ -43,7 +43,9 @@ TEST_F(Entries, SelectionsAppendInTheirOrderAfterTheRowsThere) {
   };
   const Case cases[] = {
       {std::string("/Music\0a.mid\0b.rmi", 18), {"/Music/a.mid", "/Music/b.rmi"}, {"a.mid", "b.rmi"}},
-      {std::string("/M\0c.mid\0a.mid\0b.mid", 20), {"/M/c.mid", "/M/a.mid", "/M/b.mid"}, {"c.mid", "a.mid", "b.mid"}},
+      {std::string("/M\0c.mid\0a.mid\0b.mid", 20),
+       {"/M/c.mid", "/M/a.mid", "/M/b.mid"},
+       {"c.mid", "a.mid", "b.mid"}},
       // The root folder ends in its separator, and one more joins the name.
       {std::string("/\0a.mid\0b.mid", 13), {"//a.mid", "//b.mid"}, {"a.mid", "b.mid"}},
   };

@@ -26,7 +26,7 @@ inline std::vector<std::string> EntryPaths() {
 // A window whose selection, panel, buttons, timer, knob and port box ignore
 // what they are told; what it does with the list's rows is left to a subclass.
 class InertWindow : public PlaylistWindow {
-public:
+ public:
   void SelectListRow(int) override {}
   void SetTxtFile(const std::string&) override {}
   void SetTxtDurata(const std::string&) override {}
@@ -41,7 +41,7 @@ public:
 
 // Keeps the list's rows and nothing else: enough for reading and writing lists.
 class RowsOnlyWindow : public InertWindow {
-public:
+ public:
   void AddListRow(const std::string& name) override { rows.push_back(name); }
   void ClearListRows() override { rows.clear(); }
   int ListRowCount() override { return static_cast<int>(rows.size()); }
@@ -54,7 +54,7 @@ public:
 // panel, the buttons and the timer are told is kept and logged in order; the
 // volume knob stands where the window designs it.
 class FakePlaylistWindow : public RowsOnlyWindow {
-public:
+ public:
   explicit FakePlaylistWindow(CallLog& log) : log_(log) {}
 
   void SelectListRow(int row) override {
@@ -97,12 +97,12 @@ public:
   float trackX1 = 1200;
   float trackX2 = 5400;
 
-private:
+ private:
   CallLog& log_;
 };
 
 class FakeSongEngine : public SongEngine {
-public:
+ public:
   explicit FakeSongEngine(CallLog& log) : log_(log) {}
 
   void LoadSong(const std::string& fileName) override {
@@ -123,7 +123,7 @@ public:
   std::int32_t duration = 0;
   std::string loaded;
 
-private:
+ private:
   CallLog& log_;
 };
 

@@ -20,9 +20,10 @@ TEST(FileUrl, NamesTheLocalPathItEncodes) {
       {"file://localhost/music/a.mid", "/music/a.mid"},
       {"file://LocalHost/music/a.mid", "/music/a.mid"},
       {"file:/music/a.mid", "/music/a.mid"},
-      {"file:///m%C3%BAsica/caf%c3%a9.mid", "/m\xC3\xBAsica/caf\xC3\xA9.mid"},  // bytes as escaped, any hex case
-      {"file:///music/100%.mid", "/music/100%.mid"},                            // a bare % stays
-      {"file:///music/a%2", "/music/a%2"},                                      // cut short at the end
+      {"file:///m%C3%BAsica/caf%c3%a9.mid",
+       "/m\xC3\xBAsica/caf\xC3\xA9.mid"},             // bytes as escaped, any hex case
+      {"file:///music/100%.mid", "/music/100%.mid"},  // a bare % stays
+      {"file:///music/a%2", "/music/a%2"},            // cut short at the end
       {"file:///music/a%zz.mid", "/music/a%zz.mid"},
       {"file:///music/%23hash.mid", "/music/#hash.mid"},
       {"file:///music/a.mid#fragment", "/music/a.mid"},  // an unescaped # ends the path

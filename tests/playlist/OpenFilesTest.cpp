@@ -23,7 +23,7 @@ using test::EntryPaths;
 using test::FakeSongEngine;
 
 class OpenFilesTest : public test::PlaylistFolderTest {
-protected:
+ protected:
   // A list of two with its second entry playing.
   void PlayingOldList() {
     AddEntry(window_, "/old/1.mid");
@@ -143,7 +143,8 @@ TEST_F(OpenFilesTest, M3uInAnyLetterCaseIsAPlaylistAndM3u8IsNot) {
     std::string name;
     bool playlist;
   };
-  const Case cases[] = {{"a.m3u", true}, {"b.M3U", true}, {"c.M3u", true}, {"d.m3U", true}, {"e.m3u8", false}};
+  const Case cases[] = {
+      {"a.m3u", true}, {"b.M3U", true}, {"c.M3u", true}, {"d.m3U", true}, {"e.m3u8", false}};
   for (const Case& c : cases) {
     ResetForTests();
     window_.rows.clear();
@@ -192,7 +193,7 @@ TEST_F(OpenFilesTest, FailuresAreShownAndWhatWasDoneStays) {
 // errors instead of leaving the command and ending the program.
 TEST_F(OpenFilesTest, FailuresFromOutsideTheProgramAreShownToo) {
   class RaisingWindow : public test::FakePlaylistWindow {
-  public:
+   public:
     using FakePlaylistWindow::FakePlaylistWindow;
     void AddListRow(const std::string& name) override {
       if (rows.size() == 1) {

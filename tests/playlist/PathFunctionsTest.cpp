@@ -35,10 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"/a/Music/", "/a/", "Music/", "/A/MUSIC/"},
                       PathCase{"/dir.x/file", "/dir.x/", "file", ".X/FILE"},
                       PathCase{"/docs/README", "/docs/", "README", "/DOCS/README"},
-                      PathCase{"song.mid", "s", "song.mid", ".MID"},
-                      PathCase{"file.", "f", "file.", "FILE."},
-                      PathCase{"/abc", "/", "/abc", "/ABC"},
-                      PathCase{"ab", "a", "ab", "AB"},
+                      PathCase{"song.mid", "s", "song.mid", ".MID"}, PathCase{"file.", "f", "file.", "FILE."},
+                      PathCase{"/abc", "/", "/abc", "/ABC"}, PathCase{"ab", "a", "ab", "AB"},
                       // A selection in the root joins with a second "/".
                       PathCase{"//a.mid", "//", "a.mid", ".MID"},
                       // Only ASCII letters change case; other bytes stay.
@@ -50,7 +48,8 @@ TEST(PathFunctionsDomain, ShortAndOverlongTextsFail) {
     std::string text;
     int error;
   };
-  const Case cases[] = {{"", kErrInvalidArgument}, {"a", kErrInvalidArgument}, {std::string(32768, 'a'), kErrOverflow}};
+  const Case cases[] = {
+      {"", kErrInvalidArgument}, {"a", kErrInvalidArgument}, {std::string(32768, 'a'), kErrOverflow}};
   for (const Case& c : cases) {
     for (auto* function : {&FolderOf, &FileNameOf, &ExtensionOf}) {
       try {

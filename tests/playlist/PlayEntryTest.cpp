@@ -20,7 +20,7 @@ using test::FakePlaylistWindow;
 using test::FakeSongEngine;
 
 class PlayEntryTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ResetForTests();
     PlaylistFolder = "/lists/";
@@ -137,7 +137,7 @@ TEST_F(PlayEntryTest, FailuresAreShownAndLeaveTheWindowAlone) {
 // Failures that are not the program's own errors: the library's, or memory
 // that runs out while a very large song is read.
 class ThrowingSongEngine : public FakeSongEngine {
-public:
+ public:
   using FakeSongEngine::FakeSongEngine;
   std::function<void()> raise;
   void LoadSong(const std::string& fileName) override {

@@ -31,7 +31,7 @@ using test::EntryPaths;
 constexpr const char* kNote = "Temporaneamente sono salvati solo i percorsi assoluti.";
 
 class PlaylistFiles : public test::PlaylistFolderTest {
-protected:
+ protected:
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -149,7 +149,7 @@ TEST_F(PlaylistFiles, UnopenableNamesFailWithTheirReason) {
 }
 
 class SaveCommand : public PlaylistFiles {
-protected:
+ protected:
   CmDlg dialog_;
   FileDialogAnswerer answerer_;
   MsgBoxRecorder boxes_;
@@ -269,7 +269,8 @@ TEST_F(SaveCommand, OverAnOldListItsPermissionsHold) {
     answerer_.Answer(out);
     SavePlaylistCommand(dialog_);
     EXPECT_EQ(Read(out), c.saved ? "/a/1.mid\r\n" : "/old.mid\r\n") << c.mode;
-    EXPECT_EQ(std::filesystem::status(out).permissions(), static_cast<std::filesystem::perms>(c.mode)) << c.mode;
+    EXPECT_EQ(std::filesystem::status(out).permissions(), static_cast<std::filesystem::perms>(c.mode))
+        << c.mode;
     const std::vector<std::string> expected =
         c.saved ? std::vector<std::string>{kNote}
                 : std::vector<std::string>{kNote, "Accesso negato al file " + out + "."};

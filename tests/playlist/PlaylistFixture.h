@@ -14,7 +14,7 @@ namespace tw::test {
 // A fresh play list, a folder of its own for the test's files, and a window
 // that logs what it is asked to do.
 class PlaylistFolderTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     MdlCodice::ResetForTests();
     ASSERT_TRUE(dir_.isValid());

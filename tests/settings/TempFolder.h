@@ -43,8 +43,6 @@ inline std::string ReadRaw(const std::string& path) {
 }
 
 // Bytes written as a string literal may hold 0: "k = \0"_b keeps it.
-inline std::string operator""_b(const char* text, std::size_t size) {
-  return std::string(text, size);
-}
+inline std::string operator""_b(const char* text, std::size_t size) { return std::string(text, size); }
 
 }  // namespace tw::test

@@ -70,12 +70,8 @@ namespace {
 
 using Impl = FakeMusicPlatform::Impl;
 
-std::string Num(std::int64_t value) {
-  return std::to_string(value);
-}
-std::string Flag(bool value) {
-  return value ? "1" : "0";
-}
+std::string Num(std::int64_t value) { return std::to_string(value); }
+std::string Flag(bool value) { return value ? "1" : "0"; }
 
 class FakeSegment : public DirectMusicSegment {
  public:
@@ -300,9 +296,7 @@ MdlDirectX7::DirectXFactory FakeMusicPlatform::Factory() {
   return [impl]() -> std::shared_ptr<DirectX7> { return std::make_shared<FakeDx>(impl); };
 }
 
-void FakeMusicPlatform::SetPortNames(std::vector<std::string> names) {
-  impl_->portNames = std::move(names);
-}
+void FakeMusicPlatform::SetPortNames(std::vector<std::string> names) { impl_->portNames = std::move(names); }
 void FakeMusicPlatform::AddSong(const std::string& fileName, FakeSong song) {
   impl_->songs[fileName] = std::move(song);
 }
@@ -310,12 +304,8 @@ void FakeMusicPlatform::AddSong(const std::string& fileName, std::int32_t length
                                 std::vector<TempoPoint> tempoMap) {
   AddSong(fileName, FakeSong{length, tempo, std::move(tempoMap)});
 }
-void FakeMusicPlatform::FailOn(const std::string& operation) {
-  impl_->failing.insert(operation);
-}
-void FakeMusicPlatform::FailOnce(const std::string& operation) {
-  impl_->failingOnce.insert(operation);
-}
+void FakeMusicPlatform::FailOn(const std::string& operation) { impl_->failing.insert(operation); }
+void FakeMusicPlatform::FailOnce(const std::string& operation) { impl_->failingOnce.insert(operation); }
 void FakeMusicPlatform::RaiseOnce(const std::string& operation, std::function<void()> raise) {
   impl_->raisingOnce[operation] = std::move(raise);
 }
@@ -328,15 +318,9 @@ std::string FakeMusicPlatform::FailureText(const std::string& operation) {
   return "Errore della piattaforma in " + operation + ".";
 }
 
-void FakeMusicPlatform::SetMusicTime(std::int32_t musicTime) {
-  impl_->musicTime = musicTime;
-}
-void FakeMusicPlatform::Advance(std::int32_t ticks) {
-  impl_->musicTime += ticks;
-}
-std::int32_t FakeMusicPlatform::MusicTime() const {
-  return impl_->musicTime;
-}
+void FakeMusicPlatform::SetMusicTime(std::int32_t musicTime) { impl_->musicTime = musicTime; }
+void FakeMusicPlatform::Advance(std::int32_t ticks) { impl_->musicTime += ticks; }
+std::int32_t FakeMusicPlatform::MusicTime() const { return impl_->musicTime; }
 
 void FakeMusicPlatform::QueueNotification(std::int32_t option) {
   if (!impl_->perfs.empty()) {
@@ -385,15 +369,9 @@ void FakeMusicPlatform::ClearCalls() {
   impl_->isQuery.clear();
 }
 
-int FakeMusicPlatform::PerformancesMade() const {
-  return static_cast<int>(impl_->perfs.size());
-}
-int FakeMusicPlatform::LoadersMade() const {
-  return impl_->loaders;
-}
-int FakeMusicPlatform::ChannelsMade() const {
-  return static_cast<int>(impl_->receivers.size());
-}
+int FakeMusicPlatform::PerformancesMade() const { return static_cast<int>(impl_->perfs.size()); }
+int FakeMusicPlatform::LoadersMade() const { return impl_->loaders; }
+int FakeMusicPlatform::ChannelsMade() const { return static_cast<int>(impl_->receivers.size()); }
 
 std::optional<std::int32_t> FakeMusicPlatform::Port() const {
   return impl_->perfs.empty() ? std::nullopt : impl_->perfs.back().port;

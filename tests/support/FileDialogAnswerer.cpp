@@ -19,8 +19,6 @@ FileDialogAnswerer::FileDialogAnswerer() {
   });
 }
 
-FileDialogAnswerer::~FileDialogAnswerer() {
-  SetFileDialogHandler(std::move(previous_));
-}
+FileDialogAnswerer::~FileDialogAnswerer() { SetFileDialogHandler(std::move(previous_)); }
 
 }  // namespace tw

@@ -12,9 +12,7 @@ MsgBoxRecorder::MsgBoxRecorder() {
   });
 }
 
-MsgBoxRecorder::~MsgBoxRecorder() {
-  SetMsgBoxHandler(std::move(previous_));
-}
+MsgBoxRecorder::~MsgBoxRecorder() { SetMsgBoxHandler(std::move(previous_)); }
 
 std::vector<std::string> MsgBoxRecorder::Texts() const {
   std::vector<std::string> texts;

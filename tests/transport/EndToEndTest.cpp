@@ -43,7 +43,7 @@ struct EndToEndCase {
 void PrintTo(const EndToEndCase& c, std::ostream* os) { *os << c.name; }
 
 class EndToEndTest : public ::testing::TestWithParam<EndToEndCase> {
-protected:
+ protected:
   void SetUp() override {
     host = CreateOfflineSynth("");
     MdlDirectX7::ResetForTests();
@@ -118,10 +118,11 @@ TEST_P(EndToEndTest, TheListPlaysThroughByItself) {
   EXPECT_EQ(window->LstFiles->currentRow(), c.played.back());
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, EndToEndTest,
-                         ::testing::Values(EndToEndCase{"LoopOffStopsAfterTheLast", false, {0, 1, 2}, "Stopped"},
-                                           EndToEndCase{"LoopOnWrapsToTheFirst", true, {0, 1, 2, 0}, "Playing"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Transport, EndToEndTest,
+    ::testing::Values(EndToEndCase{"LoopOffStopsAfterTheLast", false, {0, 1, 2}, "Stopped"},
+                      EndToEndCase{"LoopOnWrapsToTheFirst", true, {0, 1, 2, 0}, "Playing"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // The first song ends while the box that says the second cannot be loaded is
 // open; once the user closes it the third starts, and the first song's end,
@@ -142,7 +143,8 @@ TEST_P(ChosenSongEndToEndTest, AnEarlierSongsEndLeavesTheChosenSongPlaying) {
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, row0);
   ASSERT_EQ(window->TxtFile->text().toStdString(), kSongs[0]);
 
-  QTest::mouseClick(viewport, Qt::LeftButton, {}, window->LstFiles->visualItemRect(window->LstFiles->item(1)).center());
+  QTest::mouseClick(viewport, Qt::LeftButton, {},
+                    window->LstFiles->visualItemRect(window->LstFiles->item(1)).center());
   boxes.OnShow = [&](const MsgBoxRequest&) {
     boxes.OnShow = nullptr;
     Run(kSeconds[0] + 0.5, [] { return false; });  // the first song ends meanwhile

@@ -19,7 +19,7 @@ namespace {
 using ::testing::IsEmpty;
 
 class SlidersTest : public TransportTest {
-public:
+ public:
   void PlayFirstSong() {
     MakeList({"a.mid"});  // 120 s: 184320 ticks
     DoubleClickRow(0);
@@ -54,16 +54,13 @@ TEST_P(PositionTest, TheTickShowsThePositionAndPlacesTheSeekKnob) {
   EXPECT_FLOAT_EQ(window->ImgSeek->Left(), c.knobLeft);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sliders, PositionTest,
-                         ::testing::Values(PositionCase{60, 30, "0:0:30", 3105},
-                                           PositionCase{60, 70, "0:1:10", 5010},
-                                           PositionCase{60, 60, "0:1:0", 5010},
-                                           PositionCase{60, 0, "0:0:0", 1200},
-                                           PositionCase{0, 0, "0:0:0", 1200},  // no proportion: the left end
-                                           PositionCase{118, 59, "0:0:59", 3105},
-                                           PositionCase{7200, 3600, "1:0:0", 3105},
-                                           PositionCase{7450, 3725, "1:2:5", 3105},
-                                           PositionCase{40000, 36000, "10:0:0", 4629}));
+INSTANTIATE_TEST_SUITE_P(
+    Sliders, PositionTest,
+    ::testing::Values(PositionCase{60, 30, "0:0:30", 3105}, PositionCase{60, 70, "0:1:10", 5010},
+                      PositionCase{60, 60, "0:1:0", 5010}, PositionCase{60, 0, "0:0:0", 1200},
+                      PositionCase{0, 0, "0:0:0", 1200},  // no proportion: the left end
+                      PositionCase{118, 59, "0:0:59", 3105}, PositionCase{7200, 3600, "1:0:0", 3105},
+                      PositionCase{7450, 3725, "1:2:5", 3105}, PositionCase{40000, 36000, "10:0:0", 4629}));
 
 TEST_F(SlidersTest, TheDisplayStopsWithThePauseAndKeepsWhatItShowed) {
   PlayFirstSong();
@@ -118,12 +115,13 @@ TEST_P(VolumeDragTest, TheKnobStaysOnItsTrackAndSetsTheLevel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sliders, VolumeDragTest,
-    ::testing::Values(VolumeCase{"FarLeft", -20000, {Qt::LeftButton}, 1200, -2500},    // level 0
-                      VolumeCase{"FarRight", 20000, {Qt::LeftButton}, 4770, 1000},     // level 100
+    ::testing::Values(VolumeCase{"FarLeft", -20000, {Qt::LeftButton}, 1200, -2500},      // level 0
+                      VolumeCase{"FarRight", 20000, {Qt::LeftButton}, 4770, 1000},       // level 100
                       VolumeCase{"OnePixelTruncates", 1, {Qt::LeftButton}, 3195, -575},  // 199500 \ 3570 = 55
-                      VolumeCase{"ByTwoPixels", 2, {Qt::LeftButton}, 3210, -540},      // 2010 * 100 \ 3570 = 56
+                      VolumeCase{"ByTwoPixels", 2, {Qt::LeftButton}, 3210, -540},  // 2010 * 100 \ 3570 = 56
                       VolumeCase{"RightButton", -20000, {Qt::RightButton}, 3180, std::nullopt},
-                      VolumeCase{"LeftAndRight", -20000, {Qt::LeftButton, Qt::RightButton}, 3180, std::nullopt}),
+                      VolumeCase{
+                          "LeftAndRight", -20000, {Qt::LeftButton, Qt::RightButton}, 3180, std::nullopt}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SlidersTest, APressAloneOnlyTakesTheGrabPoint) {
@@ -132,7 +130,8 @@ TEST_F(SlidersTest, APressAloneOnlyTakesTheGrabPoint) {
     PictureItem* knob;
     std::int32_t* grab;
     QPoint at;
-  } knobs[] = {{window->ImgVolume, &window->VolumeGrabX, QPoint(7, 3)}, {window->ImgSeek, &window->SeekGrabX, QPoint(11, 3)}};
+  } knobs[] = {{window->ImgVolume, &window->VolumeGrabX, QPoint(7, 3)},
+               {window->ImgSeek, &window->SeekGrabX, QPoint(11, 3)}};
   for (const auto& k : knobs) {
     const float left = k.knob->Left();
     QTest::mousePress(handle, Qt::RightButton, {}, InWindow(k.knob, k.at));
@@ -290,7 +289,8 @@ TEST_P(SeekEndsTest, FarPastEitherEndSeeksToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sliders, SeekEndsTest,
-                         ::testing::Values(SeekEndCase{-20000, 1200, 0}, SeekEndCase{20000, 5010, kSongTicks}));
+                         ::testing::Values(SeekEndCase{-20000, 1200, 0},
+                                           SeekEndCase{20000, 5010, kSongTicks}));
 
 TEST_F(SlidersTest, SeekBeforeAnySongMovesOnlyTheKnob) {
   Drag(window->ImgSeek, QPoint(13, 13), kToMiddle);

@@ -31,7 +31,7 @@ inline constexpr std::int32_t kTicksPerSecondAt120 = 1536;
 // The window is not loaded (no settings file, no command line): the engine is
 // linked to it and started the way its load does.
 class TransportTest : public ::testing::Test {
-public:
+ public:
   void SetUp() override {
     fake.Install();
     ShowPlayer(window);
@@ -77,9 +77,15 @@ public:
   void SetLoop(bool on) { window->CmdLoop->SetValue(on ? kTrue : kFalse); }
 
   // Real mouse and key events on the real controls.
-  static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
-  QPoint RowCenter(int row) const { return window->LstFiles->visualItemRect(window->LstFiles->item(row)).center(); }
-  void ClickRow(int row) { QTest::mouseClick(window->LstFiles->viewport(), Qt::LeftButton, {}, RowCenter(row)); }
+  static void Click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+  }
+  QPoint RowCenter(int row) const {
+    return window->LstFiles->visualItemRect(window->LstFiles->item(row)).center();
+  }
+  void ClickRow(int row) {
+    QTest::mouseClick(window->LstFiles->viewport(), Qt::LeftButton, {}, RowCenter(row));
+  }
   // A double click as the window system delivers it: press, release, the
   // double click in place of the second press, release.
   void DoubleClickRow(int row) {
@@ -119,7 +125,8 @@ public:
     if (play == kFalse && pause == kFalse && stop == kTrue) return "Stopped";
     if (play == kTrue && pause == kFalse && stop == kFalse) return "Playing";
     if (play == kFalse && pause == kTrue && stop == kFalse) return "Paused";
-    return "play=" + std::to_string(play) + " pause=" + std::to_string(pause) + " stop=" + std::to_string(stop);
+    return "play=" + std::to_string(play) + " pause=" + std::to_string(pause) +
+           " stop=" + std::to_string(stop);
   }
 
   // The file the fake plays, without its folder; empty when nothing plays.

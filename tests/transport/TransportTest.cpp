@@ -41,8 +41,8 @@ struct TransitionCase {
   std::function<void(TransportTest&)> event;
   const char* state;
   std::vector<std::string> messages;
-  const char* playing;   // the file that plays afterwards; "" nothing
-  std::int32_t from_;    // its start point; 0 when nothing plays
+  const char* playing;  // the file that plays afterwards; "" nothing
+  std::int32_t from_;   // its start point; 0 when nothing plays
   bool portEnabled;
   std::vector<std::string> writes;  // the Values written by code, in order
 };
@@ -110,24 +110,75 @@ INSTANTIATE_TEST_SUITE_P(
         TransitionCase{"StoppedStop", From::Stopped, ClickStop, "Stopped", {}, "", 0, true, kStopWrites},
         TransitionCase{"PlayingStop", From::Playing, ClickStop, "Stopped", {}, "", 0, true, kStopWrites},
         TransitionCase{"PausedStop", From::Paused, ClickStop, "Stopped", {}, "", 0, true, kStopWrites},
-        TransitionCase{"StoppedPause", From::Stopped, ClickPause, "Stopped", {kPlayFirst}, "", 0, true, {"Pause=0"}},
-        TransitionCase{"PlayingPause", From::Playing, ClickPause, "Paused", {}, "", 0, false, {"Stop=0", "Play=0"}},
-        TransitionCase{"PausedPause", From::Paused, ClickPause, "Playing", {}, "a.mid", kPausedAt, false,
+        TransitionCase{
+            "StoppedPause", From::Stopped, ClickPause, "Stopped", {kPlayFirst}, "", 0, true, {"Pause=0"}},
+        TransitionCase{
+            "PlayingPause", From::Playing, ClickPause, "Paused", {}, "", 0, false, {"Stop=0", "Play=0"}},
+        TransitionCase{"PausedPause",
+                       From::Paused,
+                       ClickPause,
+                       "Playing",
+                       {},
+                       "a.mid",
+                       kPausedAt,
+                       false,
                        {"Stop=0", "Play=-1"}},
-        TransitionCase{"PausedPlay", From::Paused, ClickPlayOnRow1, "Playing", {}, "a.mid", kPausedAt, false,
+        TransitionCase{"PausedPlay",
+                       From::Paused,
+                       ClickPlayOnRow1,
+                       "Playing",
+                       {},
+                       "a.mid",
+                       kPausedAt,
+                       false,
                        {"Pause=0", "Stop=0", "Play=-1"}},
-        TransitionCase{"PausedDoubleClick", From::Paused, DoubleClickRow1, "Playing", {}, "a.mid", kPausedAt, false,
+        TransitionCase{"PausedDoubleClick",
+                       From::Paused,
+                       DoubleClickRow1,
+                       "Playing",
+                       {},
+                       "a.mid",
+                       kPausedAt,
+                       false,
                        {"Pause=0", "Stop=0", "Play=-1"}},
-        TransitionCase{"PausedEnter", From::Paused, EnterOnRow1, "Playing", {}, "a.mid", kPausedAt, false,
+        TransitionCase{"PausedEnter",
+                       From::Paused,
+                       EnterOnRow1,
+                       "Playing",
+                       {},
+                       "a.mid",
+                       kPausedAt,
+                       false,
                        {"Pause=0", "Stop=0", "Play=-1"}},
-        TransitionCase{"StoppedPlay", From::Stopped, ClickPlayOnRow1, "Playing", {}, "b.mid", 1, false,
+        TransitionCase{"StoppedPlay",
+                       From::Stopped,
+                       ClickPlayOnRow1,
+                       "Playing",
+                       {},
+                       "b.mid",
+                       1,
+                       false,
                        kPlayEntryWrites},
-        TransitionCase{"StoppedDoubleClick", From::Stopped, DoubleClickRow1, "Playing", {}, "b.mid", 1, false,
+        TransitionCase{"StoppedDoubleClick",
+                       From::Stopped,
+                       DoubleClickRow1,
+                       "Playing",
+                       {},
+                       "b.mid",
+                       1,
+                       false,
                        kPlayEntryWrites},
-        TransitionCase{"PlayingPlay", From::Playing, ClickPlayOnRow1, "Playing", {}, "b.mid", 1, false,
+        TransitionCase{"PlayingPlay",
+                       From::Playing,
+                       ClickPlayOnRow1,
+                       "Playing",
+                       {},
+                       "b.mid",
+                       1,
+                       false,
                        kPlayEntryWrites},
-        TransitionCase{"PlayingEnter", From::Playing, EnterOnRow1, "Playing", {}, "b.mid", 1, false,
-                       kPlayEntryWrites}),
+        TransitionCase{
+            "PlayingEnter", From::Playing, EnterOnRow1, "Playing", {}, "b.mid", 1, false, kPlayEntryWrites}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(TransportTest, PauseKeepsThePointAndThePositionGoesOnFromIt) {
@@ -207,20 +258,39 @@ TEST_P(SkipTest, PlayGoesOnToTheNextEntryThatPlays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transport, SkipTest,
-    ::testing::Values(
-        SkipCase{"LoopOffStopsAfterTheLast",
-                 {{"a.mid", 60, true}, {"x.mid", 0, false}, {"y.mid", 0, false}},
-                 false, {"x.mid", "y.mid"}, {1, 2}, "Stopped", "", 2},
-        SkipCase{"LoopOnWrapsToTheFirst",
-                 {{"a.mid", 60, true}, {"x.mid", 0, false}, {"y.mid", 0, false}},
-                 true, {"x.mid", "y.mid"}, {1, 2}, "Playing", "a.mid", 0},
-        SkipCase{"LoopOnSkipsToAFollowingEntry",
-                 {{"a.mid", 60, true}, {"x.mid", 0, false}, {"c.mid", 60, true}},
-                 true, {"x.mid"}, {1}, "Playing", "c.mid", 2},
-        // No entry plays: one full pass round the list, then the Stop command.
-        SkipCase{"LoopOnWithNothingPlayableStopsAfterOnePass",
-                 {{"p.mid", 0, false}, {"q.mid", 0, false}, {"r.mid", 0, false}},
-                 true, {"q.mid", "r.mid", "p.mid"}, {1, 2, 0}, "Stopped", "", 0}),
+    ::testing::Values(SkipCase{"LoopOffStopsAfterTheLast",
+                               {{"a.mid", 60, true}, {"x.mid", 0, false}, {"y.mid", 0, false}},
+                               false,
+                               {"x.mid", "y.mid"},
+                               {1, 2},
+                               "Stopped",
+                               "",
+                               2},
+                      SkipCase{"LoopOnWrapsToTheFirst",
+                               {{"a.mid", 60, true}, {"x.mid", 0, false}, {"y.mid", 0, false}},
+                               true,
+                               {"x.mid", "y.mid"},
+                               {1, 2},
+                               "Playing",
+                               "a.mid",
+                               0},
+                      SkipCase{"LoopOnSkipsToAFollowingEntry",
+                               {{"a.mid", 60, true}, {"x.mid", 0, false}, {"c.mid", 60, true}},
+                               true,
+                               {"x.mid"},
+                               {1},
+                               "Playing",
+                               "c.mid",
+                               2},
+                      // No entry plays: one full pass round the list, then the Stop command.
+                      SkipCase{"LoopOnWithNothingPlayableStopsAfterOnePass",
+                               {{"p.mid", 0, false}, {"q.mid", 0, false}, {"r.mid", 0, false}},
+                               true,
+                               {"q.mid", "r.mid", "p.mid"},
+                               {1, 2, 0},
+                               "Stopped",
+                               "",
+                               0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // --- The end of a song -------------------------------------------------------
@@ -327,9 +397,10 @@ TEST_P(NotificationTest, OnlyTheEndActsAndUnknownOptionsAreReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transport, NotificationTest,
-                         ::testing::Values(OptionCase{kSegmentStarted, false}, OptionCase{kSegmentAlmostEnded, false},
-                                           OptionCase{kSegmentAborted, false}, OptionCase{kSegmentLooped, true},
-                                           OptionCase{9, true}),
+                         ::testing::Values(OptionCase{kSegmentStarted, false},
+                                           OptionCase{kSegmentAlmostEnded, false},
+                                           OptionCase{kSegmentAborted, false},
+                                           OptionCase{kSegmentLooped, true}, OptionCase{9, true}),
                          [](const auto& p) { return "Option" + std::to_string(p.param.option); });
 
 // A song that ends while a command's message box is open waits for the
@@ -393,8 +464,8 @@ INSTANTIATE_TEST_SUITE_P(
     Transport, ListClickTest,
     ::testing::Values(ListClickCase{"CtrlOnTheSelectedRow", Qt::ControlModifier, 1, 1, "b.mid"},
                       ListClickCase{"CtrlOnAnotherRow", Qt::ControlModifier, 2, 2, "c.mid"},
-                      ListClickCase{"CtrlShiftOnTheSelectedRow", Qt::ControlModifier | Qt::ShiftModifier, 1, 1,
-                                    "b.mid"},
+                      ListClickCase{"CtrlShiftOnTheSelectedRow", Qt::ControlModifier | Qt::ShiftModifier, 1,
+                                    1, "b.mid"},
                       ListClickCase{"ShiftOnTheSelectedRow", Qt::ShiftModifier, 1, 1, "b.mid"},
                       ListClickCase{"PlainOnTheSelectedRow", Qt::NoModifier, 1, 1, "b.mid"},
                       ListClickCase{"CtrlBelowTheRows", Qt::ControlModifier, -1, 1, "b.mid"},
@@ -417,7 +488,7 @@ TEST_F(TransportTest, CtrlSpaceKeepsTheSelectedRow) {
 // would end the program.
 struct ForeignFailureCase {
   const char* name;
-  const char* operation;                  // the platform operation that raises
+  const char* operation;                       // the platform operation that raises
   std::function<void(TransportTest&)> before;  // from a.mid playing
   std::function<void(TransportTest&)> command;
 };

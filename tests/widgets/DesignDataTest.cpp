@@ -77,16 +77,16 @@ TEST(DesignDataTest, RefusesMalformedTextNamingTheLine) {
     const char* where;
   };
   const Case cases[] = {
-      {"caption = x\n", "riga 1"},                       // key before any instance
-      {"[A]\ncaption\n", "riga 2"},                       // no '='
-      {"[A]\n = x\n", "riga 2"},                          // empty key
-      {"[A\n", "riga 1"},                                 // unclosed name
-      {"[ ]\n", "riga 1"},                                // empty name
-      {"[A]\n[B]\n[A]\n", "riga 3"},                      // instance twice
-      {"[A]\nCaption = a\ncaption = b\n", "riga 3"},      // key twice, any case
-      {"[A]\ncaption = \"open\n", "riga 2"},              // quote not closed
-      {"[A]\ncaption = \"a\" b\n", "riga 2"},             // text after the quote
-      {"[A]\n\n\ncaption = \"a\\q\"\n", "riga 4"},        // unknown escape
+      {"caption = x\n", "riga 1"},                    // key before any instance
+      {"[A]\ncaption\n", "riga 2"},                   // no '='
+      {"[A]\n = x\n", "riga 2"},                      // empty key
+      {"[A\n", "riga 1"},                             // unclosed name
+      {"[ ]\n", "riga 1"},                            // empty name
+      {"[A]\n[B]\n[A]\n", "riga 3"},                  // instance twice
+      {"[A]\nCaption = a\ncaption = b\n", "riga 3"},  // key twice, any case
+      {"[A]\ncaption = \"open\n", "riga 2"},          // quote not closed
+      {"[A]\ncaption = \"a\" b\n", "riga 2"},         // text after the quote
+      {"[A]\n\n\ncaption = \"a\\q\"\n", "riga 4"},    // unknown escape
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -27,7 +27,7 @@ inline Picture Solid(int width, int height, QColor color) {
 // through the window, as the platform delivers it, so Qt picks the part under
 // the pointer and keeps sending to it while a button is held.
 class ImgBtnFixture : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     window_ = std::make_unique<QWidget>();
     window_->resize(120, 100);
@@ -43,9 +43,8 @@ protected:
     QObject::connect(button_, &ImgBtn::MouseUp, [this](std::int16_t b, std::int16_t s, float x, float y) {
       events_.push_back("MouseUp " + Params(b, s, x, y));
     });
-    QObject::connect(button_, &ImgBtn::Click, [this] {
-      events_.push_back("Click Value=" + std::to_string(button_->Value()));
-    });
+    QObject::connect(button_, &ImgBtn::Click,
+                     [this] { events_.push_back("Click Value=" + std::to_string(button_->Value())); });
     QObject::connect(button_, &ImgBtn::PropertyChanged,
                      [this](const std::string& key) { changes_.push_back(key); });
     window_->show();

@@ -51,9 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Stretched to the area width, 735 x 696 is too high: fitted to 596 x 565.
         LayoutCase{"CaptionBelow", [](LayoutInput&) {}, {495, 735, 565, 596, 565, 69, 0}},
         // The caption centred over the picture takes no room; 247 is (735 - 240) halved.
-        LayoutCase{"CaptionCentred", [](LayoutInput& in) { in.TextPosition = 1; }, {247, 735, 685, 723, 685, 6, 0}},
-        LayoutCase{"NotStretched", [](LayoutInput& in) { in.Stretch = false; }, {495, 735, 565, 285, 270, 225, 147}},
-        LayoutCase{"EmptyCaptionTakesNoRoom", [](LayoutInput& in) { in.CaptionEmpty = true; },
+        LayoutCase{
+            "CaptionCentred", [](LayoutInput& in) { in.TextPosition = 1; }, {247, 735, 685, 723, 685, 6, 0}},
+        LayoutCase{
+            "NotStretched", [](LayoutInput& in) { in.Stretch = false; }, {495, 735, 565, 285, 270, 225, 147}},
+        LayoutCase{"EmptyCaptionTakesNoRoom",
+                   [](LayoutInput& in) { in.CaptionEmpty = true; },
                    {495, 735, 685, 723, 685, 6, 0}},
         // An unstretched picture larger than the area keeps its size and sits
         // above and left of the area's corner. (565 - 900) / 2 drops towards zero.
@@ -71,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {494, 735, 565, 596, 565, 69, 0}},
         // PictureWidth 0: the height step divides by zero and is skipped; the
         // picture keeps its old height 270, takes the area width and is centred.
-        LayoutCase{"ZeroPictureWidthSkipsHeight", [](LayoutInput& in) { in.PictureWidth = 0; },
+        LayoutCase{"ZeroPictureWidthSkipsHeight",
+                   [](LayoutInput& in) { in.PictureWidth = 0; },
                    {495, 735, 565, 735, 270, 0, 147}},
         // A control lower than Gradino plus half the caption: the area height
         // is negative, so the fitted height and the width derived from it are

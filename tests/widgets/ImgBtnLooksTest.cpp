@@ -9,7 +9,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class ImgBtnLooksTest : public ImgBtnFixture {
-protected:
+ protected:
   // What Image1 shows. "Kept" is a picture of neither holder: the one shown
   // before, which a look with an empty holder leaves in place.
   enum Shown { Up, Down, Empty, Kept };
@@ -173,7 +173,8 @@ TEST_F(ImgBtnLooksTest, ColoursToolTipAndPointerReachTheParts) {
   EXPECT_EQ(button_->TextColor(), 16777215u);
   EXPECT_EQ(Caption1()->palette().color(QPalette::WindowText), QColor(255, 255, 255));
   button_->SetTextColor(kColorButtonText);
-  EXPECT_EQ(Caption1()->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::ButtonText));
+  EXPECT_EQ(Caption1()->palette().color(QPalette::WindowText),
+            QApplication::palette().color(QPalette::ButtonText));
 
   button_->SetBackColor(0x00336699);  // 0x00BBGGRR
   button_->SetBackStyle(1);

@@ -16,12 +16,15 @@ struct ToggleCase {
 };
 
 class ImgBtnToggleTest : public ImgBtnFixture, public ::testing::WithParamInterface<ToggleCase> {
-protected:
+ protected:
   QPoint PointOn(Part part) {
     switch (part) {
-      case Part::Picture: return On(Picture1(), QPoint(3, 4));
-      case Part::Caption: return On(Caption1(), QPoint(2, 3));
-      case Part::Surface: return OnSurface();
+      case Part::Picture:
+        return On(Picture1(), QPoint(3, 4));
+      case Part::Caption:
+        return On(Caption1(), QPoint(2, 3));
+      case Part::Surface:
+        return OnSurface();
     }
     return {};
   }

@@ -13,7 +13,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class ImgBtnStoreTest : public ImgBtnFixture {
-protected:
+ protected:
   // The settings of the player window's Play button.
   void LikeCmdPlay(ImgBtn& b) {
     b.SetStrokeType(1);
@@ -177,12 +177,13 @@ TEST_F(ImgBtnStoreTest, APictureFromAFileIsStoredByItsPath) {
 }
 
 TEST(FontTextTest, RoundTripsAndRefusesBadTexts) {
-  for (const char* text : {"Arial;9.75;700", "Liberation Sans;12;400;italic;underline", "Arial;16px;300;strikeout"}) {
+  for (const char* text :
+       {"Arial;9.75;700", "Liberation Sans;12;400;italic;underline", "Arial;16px;300;strikeout"}) {
     EXPECT_EQ(FontText(FontFromText(text)), text);
   }
   EXPECT_EQ(FontText(FontFromText(" Arial ; 10 ; 700 ")), "Arial;10;700");
-  for (const char* bad : {"", "Arial", "Arial;10", ";10;400", "Arial;0;400", "Arial;10;0", "Arial;10;400;bold",
-                          "Arial;x;400", "Arial;10;400x"}) {
+  for (const char* bad : {"", "Arial", "Arial;10", ";10;400", "Arial;0;400", "Arial;10;0",
+                          "Arial;10;400;bold", "Arial;x;400", "Arial;10;400x"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(FontFromText(bad), Error);
   }

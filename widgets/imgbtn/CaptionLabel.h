@@ -13,7 +13,7 @@ namespace tw {
 class CaptionLabel : public QLabel {
   Q_OBJECT
 
-public:
+ public:
   explicit CaptionLabel(QWidget* parent = nullptr);
 
   const std::string& Caption() const noexcept { return caption_; }
@@ -28,10 +28,10 @@ public:
   // The height follows the text wrapped at the new width.
   void SetWidth(float width);
 
-protected:
+ protected:
   void changeEvent(QEvent* event) override;
 
-private:
+ private:
   void FitHeight();
   void Place();
 

@@ -31,7 +31,7 @@ namespace tw {
 // that is not closed or is followed by more text are refused with the line's
 // number. Bytes other than these markers pass through untouched (UTF-8).
 class DesignData {
-public:
+ public:
   struct Instance {
     std::string Name;
     PropertyBag Bag;
@@ -43,7 +43,7 @@ public:
   PropertyBag& Add(std::string_view name);
   const std::vector<Instance>& Instances() const noexcept { return instances_; }
 
-private:
+ private:
   std::vector<Instance> instances_;
 };
 

@@ -18,7 +18,7 @@ namespace tw {
 class ImageBox : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   explicit ImageBox(QWidget* parent = nullptr);
 
   const Picture& CurrentPicture() const noexcept { return picture_; }
@@ -42,10 +42,10 @@ public:
   void SetWidth(float width);
   void SetHeight(float height);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
 
-private:
+ private:
   void Place();
 
   Picture picture_;

@@ -189,7 +189,7 @@ void ImgBtn::PaintState(bool Pressed) {
 // pointer goes.
 
 bool ImgBtn::eventFilter(QObject* watched, QEvent* event) {
-  QWidget* part = watched == image1_ ? static_cast<QWidget*>(image1_)
+  QWidget* part = watched == image1_   ? static_cast<QWidget*>(image1_)
                   : watched == label1_ ? static_cast<QWidget*>(label1_)
                                        : nullptr;
   if (part == nullptr) {
@@ -239,8 +239,8 @@ void ImgBtn::HandleMove(QMouseEvent* event, QWidget* part) {
   // The edges are the control's: a point reported by the picture or the
   // caption is taken into the control's frame first, so that a press on the
   // caption dragged up onto the picture stays inside the button.
-  const QPointF inControl = (part == this ? event->position() : part->mapTo(this, event->position())) *
-                            kTwipsPerPixel;
+  const QPointF inControl =
+      (part == this ? event->position() : part->mapTo(this, event->position())) * kTwipsPerPixel;
   const double x = inControl.x();
   const double y = inControl.y();
   const double width = rect_.Width;
@@ -394,20 +394,48 @@ void ImgBtn::ApplyMousePointer(std::int16_t pointer, const Picture& icon) {
   mouseIcon_ = icon;
   // The surface's shape; the caption and the picture inherit it.
   switch (pointer) {
-    case 1: setCursor(Qt::ArrowCursor); break;
-    case 2: setCursor(Qt::CrossCursor); break;
-    case 3: setCursor(Qt::IBeamCursor); break;
-    case 5: setCursor(Qt::SizeAllCursor); break;
-    case 6: setCursor(Qt::SizeBDiagCursor); break;
-    case 7: setCursor(Qt::SizeVerCursor); break;
-    case 8: setCursor(Qt::SizeFDiagCursor); break;
-    case 9: setCursor(Qt::SizeHorCursor); break;
-    case 10: setCursor(Qt::UpArrowCursor); break;
-    case 11: setCursor(Qt::WaitCursor); break;
-    case 12: setCursor(Qt::ForbiddenCursor); break;
-    case 13: setCursor(Qt::BusyCursor); break;
-    case 14: setCursor(Qt::WhatsThisCursor); break;
-    case 15: setCursor(Qt::SizeAllCursor); break;
+    case 1:
+      setCursor(Qt::ArrowCursor);
+      break;
+    case 2:
+      setCursor(Qt::CrossCursor);
+      break;
+    case 3:
+      setCursor(Qt::IBeamCursor);
+      break;
+    case 5:
+      setCursor(Qt::SizeAllCursor);
+      break;
+    case 6:
+      setCursor(Qt::SizeBDiagCursor);
+      break;
+    case 7:
+      setCursor(Qt::SizeVerCursor);
+      break;
+    case 8:
+      setCursor(Qt::SizeFDiagCursor);
+      break;
+    case 9:
+      setCursor(Qt::SizeHorCursor);
+      break;
+    case 10:
+      setCursor(Qt::UpArrowCursor);
+      break;
+    case 11:
+      setCursor(Qt::WaitCursor);
+      break;
+    case 12:
+      setCursor(Qt::ForbiddenCursor);
+      break;
+    case 13:
+      setCursor(Qt::BusyCursor);
+      break;
+    case 14:
+      setCursor(Qt::WhatsThisCursor);
+      break;
+    case 15:
+      setCursor(Qt::SizeAllCursor);
+      break;
     case kCustomPointer:
       if (!icon.IsEmpty()) {
         setCursor(QCursor(icon.Pixmap()));
@@ -415,7 +443,9 @@ void ImgBtn::ApplyMousePointer(std::int16_t pointer, const Picture& icon) {
         unsetCursor();
       }
       break;
-    default: unsetCursor(); break;
+    default:
+      unsetCursor();
+      break;
   }
 }
 

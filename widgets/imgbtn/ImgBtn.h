@@ -49,7 +49,7 @@ class ImgBtn : public QWidget {
   // The description that tools show for the property.
   Q_CLASSINFO("PictureUp", "Restituisce o imposta un elemento grafico da visualizzare in un controllo.")
 
-public:
+ public:
   // The type name by which a container knows the control.
   static constexpr const char* kTypeName = "Tunewheel.ImgBtn";
 
@@ -146,7 +146,7 @@ public:
   const ImageBox& ImageDown() const noexcept { return *imageDown_; }
   const ImageBox& ImageDisabled() const noexcept { return *imageDisabled_; }
 
-signals:
+ signals:
   void Click();
   // Button: 1 left, 2 right, 4 middle, 8 and 16 the extra buttons (MouseCodes.h).
   // Shift: 1 Shift, 2 Ctrl, 4 Alt. X, Y: twips from the top-left corner of the
@@ -156,7 +156,7 @@ signals:
   // A property was written; key is its stored-setting key ("Value").
   void PropertyChanged(const std::string& key);
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -165,7 +165,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
-private:
+ private:
   void PaintState(bool Pressed);
   void Layout();
   void HandlePress(QMouseEvent* event, QWidget* part);

@@ -55,12 +55,14 @@ LayoutPlaces ComputeLayout(const LayoutInput& in) {
     SizeStep(out.ImageHeight, [&] { return static_cast<double>(in.PictureHeight); });
   } else {
     SizeStep(out.ImageWidth, [&] { return static_cast<double>(areaWidth); });
-    SizeStep(out.ImageHeight,
-             [&] { return static_cast<double>(IntDiv(Mul32(areaWidth, in.PictureHeight), in.PictureWidth)); });
+    SizeStep(out.ImageHeight, [&] {
+      return static_cast<double>(IntDiv(Mul32(areaWidth, in.PictureHeight), in.PictureWidth));
+    });
     if (out.ImageHeight > static_cast<float>(areaHeight)) {
       SizeStep(out.ImageHeight, [&] { return static_cast<double>(areaHeight); });
-      SizeStep(out.ImageWidth,
-               [&] { return static_cast<double>(IntDiv(Mul32(areaHeight, in.PictureWidth), in.PictureHeight)); });
+      SizeStep(out.ImageWidth, [&] {
+        return static_cast<double>(IntDiv(Mul32(areaHeight, in.PictureWidth), in.PictureHeight));
+      });
     }
   }
 

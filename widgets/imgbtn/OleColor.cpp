@@ -12,30 +12,30 @@ struct SystemRole {
 
 // The system colours by index, as the platform palette offers them.
 constexpr SystemRole kSystemRoles[] = {
-    {0, QPalette::Button, QPalette::Active},             // scroll bar
-    {1, QPalette::Window, QPalette::Active},             // desktop
-    {2, QPalette::Highlight, QPalette::Active},          // active title bar
-    {3, QPalette::Mid, QPalette::Active},                // inactive title bar
-    {4, QPalette::Window, QPalette::Active},             // menu
-    {5, QPalette::Base, QPalette::Active},               // window background
-    {6, QPalette::Shadow, QPalette::Active},             // window frame
-    {7, QPalette::WindowText, QPalette::Active},         // menu text
-    {8, QPalette::Text, QPalette::Active},               // window text
-    {9, QPalette::HighlightedText, QPalette::Active},    // active title text
-    {12, QPalette::Window, QPalette::Active},            // application workspace
-    {13, QPalette::Highlight, QPalette::Active},         // selected item
-    {14, QPalette::HighlightedText, QPalette::Active},   // selected item text
-    {15, QPalette::Button, QPalette::Active},            // button face
-    {16, QPalette::Dark, QPalette::Active},              // button shadow
-    {17, QPalette::Text, QPalette::Disabled},            // grey text
-    {18, QPalette::ButtonText, QPalette::Active},        // button text
-    {19, QPalette::WindowText, QPalette::Inactive},      // inactive title text
-    {20, QPalette::Light, QPalette::Active},             // button highlight
-    {21, QPalette::Shadow, QPalette::Active},            // 3-D dark shadow
-    {22, QPalette::Midlight, QPalette::Active},          // 3-D light
-    {23, QPalette::ToolTipText, QPalette::Active},       // tooltip text
-    {24, QPalette::ToolTipBase, QPalette::Active},       // tooltip background
-    {26, QPalette::Link, QPalette::Active},              // hot-tracked item
+    {0, QPalette::Button, QPalette::Active},            // scroll bar
+    {1, QPalette::Window, QPalette::Active},            // desktop
+    {2, QPalette::Highlight, QPalette::Active},         // active title bar
+    {3, QPalette::Mid, QPalette::Active},               // inactive title bar
+    {4, QPalette::Window, QPalette::Active},            // menu
+    {5, QPalette::Base, QPalette::Active},              // window background
+    {6, QPalette::Shadow, QPalette::Active},            // window frame
+    {7, QPalette::WindowText, QPalette::Active},        // menu text
+    {8, QPalette::Text, QPalette::Active},              // window text
+    {9, QPalette::HighlightedText, QPalette::Active},   // active title text
+    {12, QPalette::Window, QPalette::Active},           // application workspace
+    {13, QPalette::Highlight, QPalette::Active},        // selected item
+    {14, QPalette::HighlightedText, QPalette::Active},  // selected item text
+    {15, QPalette::Button, QPalette::Active},           // button face
+    {16, QPalette::Dark, QPalette::Active},             // button shadow
+    {17, QPalette::Text, QPalette::Disabled},           // grey text
+    {18, QPalette::ButtonText, QPalette::Active},       // button text
+    {19, QPalette::WindowText, QPalette::Inactive},     // inactive title text
+    {20, QPalette::Light, QPalette::Active},            // button highlight
+    {21, QPalette::Shadow, QPalette::Active},           // 3-D dark shadow
+    {22, QPalette::Midlight, QPalette::Active},         // 3-D light
+    {23, QPalette::ToolTipText, QPalette::Active},      // tooltip text
+    {24, QPalette::ToolTipBase, QPalette::Active},      // tooltip background
+    {26, QPalette::Link, QPalette::Active},             // hot-tracked item
 };
 
 }  // namespace

@@ -39,7 +39,8 @@ QPixmap DrawBuiltIn(int size) {
   painter.setBrush(QColor(0x80, 0x80, 0x80));
   painter.drawRect(QRect(3 * unit, size - 4 * unit, size - 6 * unit, unit));
   painter.setBrush(QColor(0x00, 0x00, 0xFF));
-  const QPolygon arrow({QPoint(6 * unit, 4 * unit), QPoint(6 * unit, 11 * unit), QPoint(11 * unit, 7 * unit + unit / 2)});
+  const QPolygon arrow(
+      {QPoint(6 * unit, 4 * unit), QPoint(6 * unit, 11 * unit), QPoint(11 * unit, 7 * unit + unit / 2)});
   painter.drawPolygon(arrow);
   painter.end();
   return QPixmap::fromImage(image);
@@ -47,7 +48,8 @@ QPixmap DrawBuiltIn(int size) {
 
 }  // namespace
 
-Picture::Picture(QPixmap pixmap, std::string source) : pixmap_(std::move(pixmap)), source_(std::move(source)) {}
+Picture::Picture(QPixmap pixmap, std::string source)
+    : pixmap_(std::move(pixmap)), source_(std::move(source)) {}
 
 float Picture::NaturalWidth() const noexcept {
   return IsEmpty() ? 0.0f : PixelsToTwips(pixmap_.deviceIndependentSize().width());
@@ -91,8 +93,9 @@ Picture PictureFromText(std::string_view text) {
   QPixmap pixmap;
   if (text.substr(0, kPngPrefix.size()) == kPngPrefix) {
     const std::string_view data = text.substr(kPngPrefix.size());
-    const auto decoded = QByteArray::fromBase64Encoding(QByteArray(data.data(), static_cast<qsizetype>(data.size())),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray(data.data(), static_cast<qsizetype>(data.size())),
+                                       QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || !pixmap.loadFromData(*decoded, "PNG")) {
       RaiseBadPicture(text);
     }

@@ -11,7 +11,7 @@ namespace tw {
 // picture, whose "handle" is zero). It remembers the text it was read from, so
 // that a picture taken from a resource is stored again by its path.
 class Picture {
-public:
+ public:
   Picture() = default;
   explicit Picture(QPixmap pixmap, std::string source = {});
 
@@ -27,7 +27,7 @@ public:
   // The same image: both empty, or the same pixmap data.
   bool SameAs(const Picture& other) const noexcept;
 
-private:
+ private:
   QPixmap pixmap_;
   std::string source_;
 };

@@ -29,10 +29,9 @@ std::optional<std::int64_t> ParseWhole(std::string_view text) {
     text.remove_prefix(1);
   }
   int base = 10;
-  if (text.size() > 2 && text[0] == '&' && LowerAscii(text[1]) == 'h') {
-    base = 16;
-    text.remove_prefix(2);
-  } else if (text.size() > 2 && text[0] == '0' && LowerAscii(text[1]) == 'x') {
+  // Hexadecimal as the design data writes it (&H) or as C does (0x).
+  if (text.size() > 2 &&
+      ((text[0] == '&' && LowerAscii(text[1]) == 'h') || (text[0] == '0' && LowerAscii(text[1]) == 'x'))) {
     base = 16;
     text.remove_prefix(2);
   }

@@ -26,7 +26,7 @@ namespace tw {
 // A read of text that is not a number of the asked kind, or a number beyond
 // the asked width, raises the invalid-argument error naming the key.
 class PropertyBag {
-public:
+ public:
   struct Entry {
     std::string Key;
     std::string Value;
@@ -71,7 +71,7 @@ public:
   void WriteSingle(std::string_view key, float value);
   float ReadSingle(std::string_view key, float defaultValue) const;
 
-private:
+ private:
   std::vector<Entry> entries_;
 };
 
