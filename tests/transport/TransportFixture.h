@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Error.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -153,5 +155,15 @@ class TransportTest : public ::testing::Test {
   std::int32_t channel = 0;
   std::unique_ptr<FrmPlayer> window;
 };
+
+// The message that loading a missing song of the fake list's folder shows.
+inline std::string LoadFailure(const std::string& name) {
+  try {
+    RaiseFileError(kErrFileNotFound, "/songs/" + name);
+  } catch (const Error& e) {
+    return e.Description();
+  }
+  return {};
+}
 
 }  // namespace tw::test
