@@ -67,7 +67,10 @@ bool ScaleOf(std::uint16_t division, TickScale& scale) {
     return false;
   }
   const std::uint64_t g = std::gcd(num, den);
-  scale = TickScale{num / g, den / g, static_cast<double>(num / g) / static_cast<double>(den / g)};
+  // num and den are divided by their greatest common divisor: exactly.
+  scale = TickScale{
+      num / g, den / g,
+      static_cast<double>(num / g) / static_cast<double>(den / g)};  // NOLINT(bugprone-integer-division)
   return true;
 }
 
@@ -94,7 +97,8 @@ void AdviseHugePages(const void* data, std::size_t bytes) noexcept {
   const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
   const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
   if (end > begin) {
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    // The whole huge pages inside the list, by address.
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // NOLINT(performance-no-int-to-ptr)
   }
 #else
   (void)data;

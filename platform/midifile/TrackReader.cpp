@@ -393,7 +393,10 @@ std::size_t TrackReader::CountEvents(std::span<const std::uint8_t> body) noexcep
     std::ptrdiff_t runSize = running == 0 ? 0 : HasOneDataByte(running) ? 1 : 2;
     while (end - p >= 7) {
       // The skim outruns the memory's own read-ahead: ask for the bytes early.
-      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + 1024));
+      // Through an integer: the address may lie past the track, where pointer
+      // arithmetic would be undefined; a prefetch never faults.
+      __builtin_prefetch(reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
+          reinterpret_cast<std::uintptr_t>(p) + 1024));
       const std::uint8_t* q = p;
       if (q[0] < kVarLenMore) {
         q += 1;
