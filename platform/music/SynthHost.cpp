@@ -63,7 +63,7 @@ std::string ResolveSoundFont(const std::string& chosen) {
 
 }  // namespace
 
-SynthHost::SynthHost(Options options)
+SynthHost::SynthHost(const Options& options)
     : sampleRate_(options.sampleRate),
       output_(options.output),
       quietBeforeClosing_(options.quietBeforeClosing) {

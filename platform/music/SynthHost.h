@@ -53,7 +53,7 @@ class SynthHost {
     std::chrono::milliseconds quietBeforeClosing{1500};
   };
 
-  explicit SynthHost(Options options);
+  explicit SynthHost(const Options& options);
   ~SynthHost();
   SynthHost(const SynthHost&) = delete;
   SynthHost& operator=(const SynthHost&) = delete;
