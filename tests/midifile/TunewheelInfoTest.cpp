@@ -1,36 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 
 #include "support/TestData.h"
+#include "support/ToolRun.h"
 
 namespace tw::test {
 namespace {
 
-struct ToolRun {
-  std::string output;
-  int exitCode = -1;
-};
-
 ToolRun RunInfo(const std::string& arguments) {
-  ToolRun run;
   const std::string command = std::string(TW_INFO_TOOL) + " " + arguments;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return run;
-  }
-  char buffer[512];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-    run.output.append(buffer, n);
-  }
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return RunTool(command);
 }
 
 TEST(TunewheelInfo, OneLinePerFileAndExitCodeOneWhenAnyFails) {

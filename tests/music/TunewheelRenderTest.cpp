@@ -2,7 +2,6 @@
 // and leaves behind when the output cannot be written.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,35 +10,18 @@
 #include <string>
 
 #include "support/TestSmf.h"
+#include "support/ToolRun.h"
 
 namespace tw::test {
 namespace {
 
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-struct ToolRun {
-  std::string output;  // stdout and stderr together
-  int exitCode = -1;
-};
-
 // Runs the tool through the shell; prefix may set limits first.
 ToolRun RunRender(const std::string& prefix, const std::string& in, const std::string& out) {
-  ToolRun run;
   const std::string command = prefix + "exec '" + std::string(TW_RENDER_TOOL) + "' --soundfont '" +
                               kSoundFont + "' '" + in + "' '" + out + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return run;
-  }
-  char buffer[512];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-    run.output.append(buffer, n);
-  }
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return RunTool(command);
 }
 
 class TunewheelRender : public ::testing::Test {
