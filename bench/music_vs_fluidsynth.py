@@ -21,17 +21,10 @@ import tempfile
 import time
 import wave
 
+from twbench import varlen  # the benchmarks' one MIDI variable-length writer
+
 RATE = 44100
 DIVISION = 384  # 768 / 2: the player's 768-tick music time holds every tick exactly
-
-
-def varlen(v):
-    out = [v & 0x7F]
-    v >>= 7
-    while v:
-        out.append(0x80 | (v & 0x7F))
-        v >>= 7
-    return bytes(reversed(out))
 
 
 def smf(events, division=DIVISION):
