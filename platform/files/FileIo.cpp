@@ -152,21 +152,41 @@ std::string ReadWholeFileOrCreate(const std::string& path) {
   return ReadWholeFile(path);
 }
 
+std::string WriteTargetOf(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) {
+      return resolved;
+    }
+  }
+  return path;
+}
+
+FileDescriptor CreateFileBeside(const std::string& target, std::string& temporary) {
+  static constexpr std::string_view kPrefix = ".tunewheel-";
+  static constexpr std::string_view kSuffix = ".XXXXXX";
+  // A name of our own in the same folder, so that the rename stays on one disk.
+  const std::size_t slash = target.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t room = NAME_MAX - kPrefix.size() - kSuffix.size();
+  temporary = target.substr(0, nameStart);
+  temporary += kPrefix;
+  temporary += target.substr(nameStart, room);
+  temporary += kSuffix;
+  return FileDescriptor(::mkostemp(temporary.data(), O_CLOEXEC));
+}
+
 void ReplaceFileContent(const std::string& path, std::string_view bytes) {
   CheckFileName(path);
-  std::string target = path;
+  const std::string target = WriteTargetOf(path);
   mode_t mode = 0666 & ~CreationMask();
+  OpenedFile existing;
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0) {
-    if (S_ISLNK(info.st_mode)) {
-      char resolved[PATH_MAX];
-      if (::realpath(path.c_str(), resolved) != nullptr) {
-        target = resolved;
-      }
-    }
     // Refuses what OpenSystemFile refuses: a folder, a device, a file that may
     // not be written. Leaves it as it is.
-    const OpenedFile existing = OpenSystemFile(target, OpenFor::kReadingAndWriting);
+    existing = OpenSystemFile(target, OpenFor::kReadingAndWriting);
     struct stat now {};
     if (::fstat(existing.fd.Get(), &now) == 0) {
       mode = now.st_mode & 07777;
@@ -175,15 +195,25 @@ void ReplaceFileContent(const std::string& path, std::string_view bytes) {
     RaiseSystemFileError(errno, path);
   }
 
-  // A name of our own in the same folder, so that the rename stays on one disk.
-  const std::size_t slash = target.find_last_of('/');
-  std::string temporary = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-                          ".tunewheel-" + target.substr(slash == std::string::npos ? 0 : slash + 1) +
-                          ".XXXXXX";
-  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  std::string temporary;
+  FileDescriptor fd = CreateFileBeside(target, temporary);
   if (!fd.IsOpen()) {
+    const int error = errno;
+    if ((error == EACCES || error == EPERM) && existing.fd.IsOpen()) {
+      // The folder takes no new file (a shared folder where the user may
+      // change this one file only): the file is written where it is.
+      WriteAt(existing.fd, 0, bytes, path);
+      if (::ftruncate(existing.fd.Get(), static_cast<off_t>(bytes.size())) != 0 ||
+          ::fdatasync(existing.fd.Get()) != 0) {
+        RaiseSystemFileError(errno, path);
+      }
+      if (const int closeError = existing.fd.Close(); closeError != 0) {
+        RaiseSystemFileError(closeError, path);
+      }
+      return;
+    }
     // Named after the user's file: the temporary one is ours.
-    RaiseSystemFileError(errno, path);
+    RaiseSystemFileError(error, path);
   }
   try {
     WriteAt(fd, 0, bytes, path);

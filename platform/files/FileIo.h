@@ -61,6 +61,20 @@ std::string ReadWholeFileOrCreate(const std::string& path);
 // other file behind. The file keeps its permissions; a link is followed and
 // the file it names is replaced. A file that may not be written is refused as
 // OpenFile refuses it, although a rename would not need its permission.
+// An existing file that may be written, in a folder where no new file may be
+// made, is written in place instead: the only way to save there, at the cost
+// of a cut file should the disk fill up midway.
 void ReplaceFileContent(const std::string& path, std::string_view bytes);
+
+// The file that a name given for writing stands for: a link is followed to
+// the file it names (or would name), anything else is the name itself.
+std::string WriteTargetOf(const std::string& path);
+
+// A new, empty file of our own beside target (mode 0600), to be renamed over
+// it once whole. Its name is ".tunewheel-", target's name and six random
+// characters, with target's name cut short where the whole would pass the
+// longest name a folder takes, so a target of any length has one. On failure
+// the descriptor is closed and errno says why.
+FileDescriptor CreateFileBeside(const std::string& target, std::string& temporary);
 
 }  // namespace tw

@@ -20,9 +20,10 @@ std::vector<std::uint8_t> EncodeWav16(const std::vector<float>& left, const std:
 
 // Writes a WAV file as its samples come, in blocks of fixed size, so that its
 // memory stays the same however long the song; the sizes in the header are
-// filled in by Finish(). A writer destroyed before Finish() (a full disk, an
-// error while rendering) removes its partial file. Failures raise tw::Error
-// naming the file.
+// filled in by Finish(), which puts the file in place (OutputFile). A writer
+// destroyed before Finish() (a full disk, an error while rendering) removes
+// its partial file and leaves a file already there as it was. Failures raise
+// tw::Error naming the file.
 class WavWriter {
  public:
   WavWriter(const std::string& path, std::uint32_t sampleRate);
@@ -33,6 +34,9 @@ class WavWriter {
   void Finish();
 
   std::uint64_t Frames() const noexcept;
+
+  // The partial file while it is written (OutputFile::TemporaryPath()).
+  const std::string& TemporaryPath() const noexcept { return file_.TemporaryPath(); }
 
  private:
   void Flush();
