@@ -33,6 +33,11 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+bool KeptInUrl(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~' || c == '/';
+}
+
 }  // namespace
 
 std::optional<std::string> FileUrlPath(std::string_view text) {
@@ -70,6 +75,23 @@ std::optional<std::string> FileUrlPath(std::string_view text) {
     return std::nullopt;
   }
   return path;
+}
+
+std::string FileUrlOf(std::string_view absolutePath) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  url.reserve(url.size() + absolutePath.size() * 3);
+  for (const char byte : absolutePath) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (KeptInUrl(c)) {
+      url += byte;
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 0x0F];
+    }
+  }
+  return url;
 }
 
 }  // namespace tw

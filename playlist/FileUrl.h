@@ -16,4 +16,11 @@ namespace tw {
 // which no file name can hold.
 std::optional<std::string> FileUrlPath(std::string_view text);
 
+// The file URL of an absolute path, from its bytes as the file system has
+// them: "/music/a b.mid" gives "file:///music/a%20b.mid". Every byte but the
+// letters, digits, "-._~" and "/" is percent-encoded (upper-case hex), so a
+// name that is no UTF-8 text, or holds a line end, "?", "#" or "%", comes back
+// byte for byte through FileUrlPath.
+std::string FileUrlOf(std::string_view absolutePath);
+
 }  // namespace tw

@@ -22,6 +22,10 @@ std::string_view TrimSpaces(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+bool IsSkippedLine(std::string_view line) {
+  return !line.empty() && (line.front() == '#' || line.front() == '\'');
+}
+
 }  // namespace
 
 std::string ReadPlaylistLine(std::string_view bytes, std::size_t& pos) {
@@ -40,7 +44,7 @@ void AddPlaylistLines(PlaylistWindow& window, std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     const std::string line = ReadPlaylistLine(bytes, pos);
-    if (!line.empty() && line.front() != '#' && line.front() != '\'') {
+    if (!line.empty() && !IsSkippedLine(line)) {
       // Lists written by other players on this platform often hold file
       // URLs; the path they name is the entry. Any other line is a path as
       // written.
@@ -64,10 +68,19 @@ void CheckReadableFile(const std::string& path) {
   OpenSystemFile(path, OpenFor::kReading);
 }
 
+std::string PlaylistLineOf(const std::string& fullPath) {
+  const bool plain = fullPath.find_first_of("\r\n") == std::string::npos &&
+                     TrimSpaces(fullPath) == fullPath && !IsSkippedLine(fullPath) && !FileUrlPath(fullPath);
+  // Every way into the list makes its paths absolute (the dialog, the command
+  // line, a list's folder), which a file URL needs; a relative one is left as
+  // it stands.
+  return plain || !IsAbsolutePath(fullPath) ? fullPath : FileUrlOf(fullPath);
+}
+
 std::string PlaylistFileText() {
   std::string text;
   for (int i = 1; i <= EntryCount; ++i) {
-    text += FullPathOf(Entry(i).Path);
+    text += PlaylistLineOf(FullPathOf(Entry(i).Path));
     text += "\r\n";
   }
   return text;

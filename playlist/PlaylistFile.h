@@ -38,8 +38,15 @@ void LoadPlaylistFile(PlaylistWindow& window, const std::string& path);
 void CheckReadableFile(const std::string& path);
 
 // The play list as written: one line per entry, its full path, each line
-// ending in CR LF; nothing else.
+// ending in CR LF; nothing else. A path that a plain line cannot give back
+// as it is (one holding a CR or LF, starting or ending with a space, starting
+// with "#" or "'", or taken for a file URL) is written as its file URL
+// instead, which the reading decodes to the same bytes.
 std::string PlaylistFileText();
+
+// The line that gives back the full path when read: the path itself, or its
+// file URL where a plain line cannot carry it.
+std::string PlaylistLineOf(const std::string& fullPath);
 
 // The Save command: asks for a name with the Save dialog, says that only full
 // paths are saved, and writes the play list there. Every failure is shown in
