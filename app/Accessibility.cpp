@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "app/DisplayText.h"
 #include "app/DrawnItems.h"
 #include "app/FrmPlayer.h"
 #include "playlist/MdlCodice.h"
@@ -37,7 +38,7 @@ void ShowPathsOfNewRows(FrmPlayer& window) {
                          continue;
                        }
                        const std::string path = MdlCodice::FullPathOf(MdlCodice::Entry(row + 1).Path);
-                       list->item(row)->setToolTip(QString::fromUtf8(path));
+                       list->item(row)->setToolTip(DisplayText(path));
                      }
                    });
 }

@@ -11,6 +11,7 @@
 #include "app/FrmPlayer.h"
 #include "common/Error.h"
 #include "platform/dialogs/MsgBox.h"
+#include "playlist/FileUrl.h"
 #include "playlist/PlaylistFile.h"
 
 namespace tw {
@@ -58,7 +59,10 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
             if (!url.isLocalFile()) {
               RaiseFileError(kErrCannotOpen, url.toString().toStdString());
             }
-            const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
+            // From the address's encoded form, whose escapes give the name's
+            // bytes: the decoded form is text, and loses a name that is no UTF-8.
+            const std::optional<std::string> encoded = FileUrlPath(url.toEncoded().toStdString());
+            const std::string path = encoded ? *encoded : QFile::encodeName(url.toLocalFile()).toStdString();
             MdlCodice::CheckReadableFile(path);
             names.push_back(path);
           } catch (const Error& e) {

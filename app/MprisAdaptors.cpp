@@ -1,7 +1,6 @@
 #include "app/MprisAdaptors.h"
 
-#include <QUrl>
-
+#include "app/DisplayText.h"
 #include "app/PlayerControl.h"
 #include "playlist/FileUrl.h"
 
@@ -9,11 +8,12 @@ namespace tw {
 
 namespace {
 
-// A song's id on the bus: the number of the entry it was started from. A
-// client that holds an older id (the list changed since) finds it no longer
-// matches and its SetPosition is ignored, as the interface asks.
+// A song's id on the bus: the list it was started from and the number of its
+// entry there. A client that holds an older id (another list was loaded, or
+// a row removed, since) finds it no longer matches, even where the number
+// does, and its SetPosition is ignored, as the interface asks.
 QDBusObjectPath TrackId(const PlayerControl::Track& track) {
-  return QDBusObjectPath(QStringLiteral("/org/tunewheel/Track/%1").arg(track.Index));
+  return QDBusObjectPath(QStringLiteral("/org/tunewheel/List%1/Track%2").arg(track.List).arg(track.Index));
 }
 
 const QDBusObjectPath kNoTrack(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
@@ -76,11 +76,12 @@ QVariantMap MprisPlayer::Metadata() const {
   if (!track.Loaded) {
     return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(kNoTrack)}};
   }
-  const QString path = QString::fromUtf8(track.Path);
+  // The address from the path's bytes, so that it names the very file
+  // whatever the bytes are; the title is text to show.
   return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId(track))},
           {QStringLiteral("mpris:length"), QVariant::fromValue(static_cast<qlonglong>(track.LengthUs))},
-          {QStringLiteral("xesam:url"), QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
-          {QStringLiteral("xesam:title"), QString::fromUtf8(track.Title)}};
+          {QStringLiteral("xesam:url"), QString::fromLatin1(FileUrlOf(track.Path))},
+          {QStringLiteral("xesam:title"), DisplayText(track.Title)}};
 }
 
 double MprisPlayer::Volume() const { return control_.Volume(); }
@@ -112,17 +113,21 @@ void MprisPlayer::Stop() { control_.Stop(); }
 void MprisPlayer::Play() { control_.Play(); }
 
 // Past the end of the song is the next entry, as the interface asks; before
-// its start is its start.
+// its start is its start. The offset is compared with the distance left
+// rather than added, so no offset, however near the 64-bit limits, overflows.
 void MprisPlayer::Seek(qlonglong offset) {
   if (!control_.CanSeek()) {
     return;
   }
-  const qlonglong target = control_.PositionUs() + offset;
-  if (target > control_.CurrentTrack().LengthUs) {
+  const qlonglong position = control_.PositionUs();
+  const qlonglong length = control_.CurrentTrack().LengthUs;
+  if (offset > 0 && (position >= length || offset > length - position)) {
     control_.Next();
     return;
   }
-  control_.SetPositionUs(target < 0 ? 0 : target);
+  // position is never negative, so adding a negative offset cannot overflow.
+  const qlonglong target = offset < 0 && offset <= -position ? 0 : position + offset;
+  control_.SetPositionUs(target);
 }
 
 void MprisPlayer::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {

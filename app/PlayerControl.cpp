@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/DisplayText.h"
 #include "app/DrawnItems.h"
 #include "app/FrmPlayer.h"
 #include "common/Error.h"
@@ -42,8 +43,15 @@ PlayerControl::PlayerControl(FrmPlayer& window) : QObject(&window), window_(wind
   connect(window_.TxtFile, &QLineEdit::textChanged, this, &PlayerControl::NoteChange);
   QAbstractItemModel* rows = window_.LstFiles->model();
   connect(rows, &QAbstractItemModel::rowsInserted, this, &PlayerControl::NoteChange);
-  connect(rows, &QAbstractItemModel::rowsRemoved, this, &PlayerControl::NoteChange);
-  connect(rows, &QAbstractItemModel::modelReset, this, &PlayerControl::NoteChange);
+  // An emptied list (a new one is loaded) or a removed row renumbers the
+  // entries: a song started after that is another track, even at the same
+  // number.
+  const auto renumbered = [this] {
+    ++listGeneration_;
+    NoteChange();
+  };
+  connect(rows, &QAbstractItemModel::rowsRemoved, this, renumbered);
+  connect(rows, &QAbstractItemModel::modelReset, this, renumbered);
   // The volume knob moves by drags, keys, the settings and this class alike.
   window_.ImgVolume->installEventFilter(this);
 }
@@ -59,10 +67,12 @@ void PlayerControl::NoteChange() {
   // The song that plays is taken when the Play button shows it playing:
   // PlayEntry presses it last, after TxtFile shows the new song.
   if (window_.CmdPlay->Value() == kTrue) {
-    const std::string path = window_.TxtFile->text().toStdString();
-    if (!track_.Loaded || path != track_.Path || MdlCodice::CurrentIndex != track_.Index) {
+    const std::string path = PlayingPath();
+    if (!track_.Loaded || path != track_.Path || MdlCodice::CurrentIndex != track_.Index ||
+        listGeneration_ != track_.List) {
       track_.Loaded = !path.empty();
       track_.Index = MdlCodice::CurrentIndex;
+      track_.List = listGeneration_;
       track_.Path = path;
       const auto title = SongTitleOfFile(path);
       track_.Title = title ? *title : MdlCodice::FileNameOf(path.size() >= 2 ? path : std::string("  "));
@@ -77,6 +87,20 @@ void PlayerControl::NoteChange() {
     changePending_ = false;
     emit Changed();
   });
+}
+
+// TxtFile shows the path as text, which may not give back its bytes (a name
+// that is no UTF-8): the path is the playing entry's when TxtFile shows that
+// one, as it does once PlayEntry has started it.
+std::string PlayerControl::PlayingPath() const {
+  const QString shown = window_.TxtFile->text();
+  if (MdlCodice::CurrentIndex >= 1 && MdlCodice::CurrentIndex <= MdlCodice::EntryCount) {
+    std::string path = MdlCodice::FullPathOf(MdlCodice::Entry(MdlCodice::CurrentIndex).Path);
+    if (DisplayText(path) == shown) {
+      return path;
+    }
+  }
+  return shown.toStdString();
 }
 
 PlayerControl::Status PlayerControl::PlaybackStatus() const {

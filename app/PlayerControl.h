@@ -25,7 +25,10 @@ class PlayerControl : public QObject {
   struct Track {
     bool Loaded = false;
     int Index = 0;  // CurrentIndex when it started, 1-based
-    std::string Path;
+    // The list it started from: a number that changes whenever the list is
+    // emptied or loses a row, so that an index names one song of one list.
+    std::uint64_t List = 0;
+    std::string Path;   // bytes, as the file system has them
     std::string Title;  // the song's own name, else the file's name
     std::int64_t LengthUs = 0;
   };
@@ -98,8 +101,11 @@ class PlayerControl : public QObject {
   void PlayEntryAt(int index);
   void MoveKnobTo(bool volume, float left);
 
+  std::string PlayingPath() const;
+
   FrmPlayer& window_;
   bool changePending_ = false;
+  std::uint64_t listGeneration_ = 1;
   // The song last started, kept from the moment TxtFile showed it.
   Track track_;
 };

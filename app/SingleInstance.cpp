@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusReply>
+#include <QGuiApplication>
 #include <QTimer>
 #include <filesystem>
 #include <system_error>
@@ -35,26 +36,17 @@ QByteArray Absolute(const std::string& name) {
 SingleInstance::SingleInstance() {
   // File names travel as bytes (aay), exactly as the file system has them.
   qDBusRegisterMetaType<QByteArrayList>();
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  connected_ = bus.isConnected();
-  if (connected_) {
-    // Taken without waiting in a queue: the name is either ours now or
-    // another player's.
-    owner_ = bus.interface()
-                 ->registerService(QString::fromLatin1(kBusName), QDBusConnectionInterface::DontQueueService,
-                                   QDBusConnectionInterface::DontAllowReplacement)
-                 .value() == QDBusConnectionInterface::ServiceRegistered;
-  }
+  connected_ = QDBusConnection::sessionBus().isConnected();
 }
 
-SingleInstance::~SingleInstance() {
-  if (owner_) {
-    QDBusConnection::sessionBus().unregisterService(QString::fromLatin1(kBusName));
-  }
-}
+SingleInstance::~SingleInstance() { Withdraw(); }
 
 bool SingleInstance::HandOver(const std::vector<std::string>& names) {
   if (!connected_ || owner_) {
+    return false;
+  }
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.interface()->isServiceRegistered(QString::fromLatin1(kBusName)).value()) {
     return false;
   }
   QByteArrayList absolute;
@@ -67,18 +59,18 @@ bool SingleInstance::HandOver(const std::vector<std::string>& names) {
       QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), QString::fromLatin1(kLaunchPath),
                                      QString::fromLatin1(kLaunchInterface), QStringLiteral("Open"));
   call << QVariant::fromValue(absolute);
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kHandOverTimeoutMs);
+  const QDBusMessage reply = bus.call(call, QDBus::Block, kHandOverTimeoutMs);
   // A holder that does not answer is no running player: this launch plays
   // on its own.
   return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-void SingleInstance::Publish(PlayerControl& control) {
-  if (!owner_) {
-    return;
+bool SingleInstance::Publish(PlayerControl& control) {
+  if (!connected_) {
+    return true;
   }
-  // The objects live with the control, which lives with the window: once the
-  // window is gone the bus finds nothing to call.
+  // The objects live with the control, which lives with the window; they
+  // are on the bus before the name that leads to them.
   auto* mpris = new QObject(&control);
   new MprisRoot(mpris, control);
   auto* player = new MprisPlayer(mpris, control);
@@ -88,6 +80,38 @@ void SingleInstance::Publish(PlayerControl& control) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   bus.registerObject(QString::fromLatin1(kMprisPath), mpris, QDBusConnection::ExportAdaptors);
   bus.registerObject(QString::fromLatin1(kLaunchPath), launch, QDBusConnection::ExportAdaptors);
+  published_ = true;
+  // Taken without waiting in a queue: the name is either ours now or
+  // another player's.
+  owner_ = bus.interface()
+               ->registerService(QString::fromLatin1(kBusName), QDBusConnectionInterface::DontQueueService,
+                                 QDBusConnectionInterface::DontAllowReplacement)
+               .value() == QDBusConnectionInterface::ServiceRegistered;
+  if (!owner_ && bus.interface()->isServiceRegistered(QString::fromLatin1(kBusName)).value()) {
+    Withdraw();
+    return false;
+  }
+  // The window closes before the program ends, which may take a while (the
+  // engine's and the synthesizer's shutdown): the name goes with the window.
+  QObject::connect(qApp, &QGuiApplication::lastWindowClosed, mpris, [this] { Withdraw(); });
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, mpris, [this] { Withdraw(); });
+  return true;
+}
+
+void SingleInstance::Withdraw() {
+  if (!connected_) {
+    return;
+  }
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (published_) {
+    bus.unregisterObject(QString::fromLatin1(kMprisPath));
+    bus.unregisterObject(QString::fromLatin1(kLaunchPath));
+    published_ = false;
+  }
+  if (owner_) {
+    bus.unregisterService(QString::fromLatin1(kBusName));
+    owner_ = false;
+  }
 }
 
 LaunchAdaptor::LaunchAdaptor(QObject* object, PlayerControl& control)

@@ -16,11 +16,15 @@ class PlayerControl;
 // the running one opens them as its command line would and comes to the
 // front. Without a session bus every launch is a player of its own, and
 // nothing is said about it.
+//
+// The name is asked for only once the bus objects are in place, and given up
+// as soon as the window has closed: whoever finds the name finds a player
+// that answers, and a launch during a slow shutdown becomes the new player.
 class SingleInstance {
  public:
   static constexpr const char* kBusName = "org.mpris.MediaPlayer2.tunewheel";
 
-  // Connects to the session bus and tries to take the name.
+  // Connects to the session bus.
   SingleInstance();
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
@@ -28,16 +32,23 @@ class SingleInstance {
 
   // When another player holds the name, hands it the names (made absolute
   // against this process's folder; none only raises its window) and returns
-  // true once it has taken them. False when this process is the player.
+  // true once it has taken them. False when no player holds it, or the one
+  // that does gives no answer: this process plays.
   bool HandOver(const std::vector<std::string>& names);
 
   // Publishes the media-player interfaces and the hand-over for the window,
-  // when this process holds the name.
-  void Publish(PlayerControl& control);
+  // then takes the name. False when another player took the name first (two
+  // launches at once): the caller hands over to it instead. True otherwise,
+  // also without a session bus.
+  bool Publish(PlayerControl& control);
 
  private:
+  // Takes the objects off the bus and gives up the name.
+  void Withdraw();
+
   bool connected_ = false;
   bool owner_ = false;
+  bool published_ = false;
 };
 
 // The hand-over a later launch calls: org.tunewheel.Launch at /org/tunewheel.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <csignal>
@@ -33,6 +34,27 @@ void SetHandlers(void (*handler)(int)) {
   }
 }
 
+// Once the window is closing, the event loop that would read the pipe may
+// never run again: closing and what follows it (the engine's and the
+// synthesizer's shutdown) can wait on a hung sound server or a SoundFont
+// still loading. From then on a request to end takes the signal's own
+// action and the program ends at once, as a user who asks again expects.
+class ClosingWatch : public QObject {
+ public:
+  explicit ClosingWatch(QWidget& window) : QObject(&window) {
+    window.installEventFilter(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { SetHandlers(SIG_DFL); });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      SetHandlers(SIG_DFL);
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 void CloseOnTerminationSignals(QWidget& window) {
@@ -58,6 +80,7 @@ void CloseOnTerminationSignals(QWidget& window) {
     }
     window.close();
   });
+  new ClosingWatch(window);
   SetHandlers(OnSignal);
 }
 

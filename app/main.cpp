@@ -28,7 +28,11 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     tw::FrmPlayer window;
-    instance.Publish(tw::InstallDesktop(window));
+    // Another launch that took the name in the meantime is the player: this
+    // one hands over to it, before anything has started.
+    if (!instance.Publish(tw::InstallDesktop(window)) && instance.HandOver(tw::Arguments())) {
+      return 0;
+    }
     QApplication::setWindowIcon(window.windowIcon());
     tw::CloseOnTerminationSignals(window);
     window.Form_Load();

@@ -74,5 +74,27 @@ TEST(TerminationSignals, ARequestToEndAlsoClosesAnOpenMessageBox) {
   EXPECT_FALSE(window.isVisible());
 }
 
+// Closed by the user, the window's shutdown may then wait on a hung sound
+// server with no event loop to read a request: from the close on, every
+// request to end takes the signal's own action and ends the program at once.
+TEST(TerminationSignals, OnceTheWindowIsClosingARequestToEndEndsTheProgramAtOnce) {
+  ClosingWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  CloseOnTerminationSignals(window);
+  for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(s, nullptr, &now), 0);
+    EXPECT_NE(now.sa_handler, SIG_DFL) << "signal " << s << " is not caught while the window is open";
+  }
+  window.close();
+  EXPECT_EQ(window.closes, 1);
+  for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(s, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << s;
+  }
+}
+
 }  // namespace
 }  // namespace tw

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+namespace tw {
+
+// Bytes from the file system or a song (a path, a file's name, a track's
+// name) as text to show. They are UTF-8 where they are valid UTF-8; any
+// other byte stands for the Latin-1 character of its value, the encoding
+// older names were mostly written in, so "caf\xe9.mid" shows as "café.mid"
+// rather than as a replacement mark. For showing only: the bytes stay what
+// names the file.
+QString DisplayText(std::string_view bytes);
+
+}  // namespace tw
