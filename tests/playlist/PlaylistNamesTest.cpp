@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +22,7 @@
 #include "playlist/PlaylistFixture.h"
 #include "support/FileDialogAnswerer.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/OrdinaryUser.h"
 
 namespace tw::MdlCodice {
 namespace {
@@ -125,7 +125,7 @@ TEST_F(NamesSaved, EveryShapeOfNameComesBack) {
 
 // A list the user may write, in a folder where no new file may be made, is
 // written in place; a folder like that without the file refuses the save and
-// makes nothing. Run as a user without the superuser's pass, in a child.
+// makes nothing.
 TEST(ReplaceFile, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
   std::string pattern = (std::filesystem::temp_directory_path() / "tw-inplace-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -134,30 +134,32 @@ TEST(ReplaceFile, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
   std::ofstream(list, std::ios::binary) << "/old/one.mid\r\n/old/two.mid\r\n/old/three.mid\r\n";
   ASSERT_EQ(::chmod(list.c_str(), 0666), 0);
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    constexpr uid_t kNobody = 65534;
-    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-      ::_exit(10);
-    }
-    try {
-      ReplaceFileContent(list, "/new/a.mid\r\n");
-    } catch (const Error&) {
-      ::_exit(11);
-    }
-    try {
-      ReplaceFileContent(folder + "/other.m3u", "/new/a.mid\r\n");
-      ::_exit(12);
-    } catch (const Error& e) {
-      ::_exit(e.Number() == kErrPermissionDenied ? 0 : 13);
+  int inPlace = -1;
+  int refused = -1;
+  {
+    const test::OrdinaryUser user;
+    if (user.Ready()) {
+      inPlace = 0;
+      try {
+        ReplaceFileContent(list, "/new/a.mid\r\n");
+      } catch (const Error& e) {
+        inPlace = e.Number();
+      }
+      refused = 0;
+      try {
+        ReplaceFileContent(folder + "/other.m3u", "/new/a.mid\r\n");
+      } catch (const Error& e) {
+        refused = e.Number();
+      }
     }
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
   ::chmod(folder.c_str(), 0755);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (inPlace == -1) {
+    std::filesystem::remove_all(folder);
+    GTEST_SKIP() << "the superuser could not act as an ordinary user";
+  }
+  EXPECT_EQ(inPlace, 0);
+  EXPECT_EQ(refused, kErrPermissionDenied);
   EXPECT_EQ(ReadAll(list), "/new/a.mid\r\n");
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"shared.m3u"});
   std::filesystem::remove_all(folder);
