@@ -48,8 +48,14 @@ QString DisplayText(std::string_view bytes) {
   text.reserve(static_cast<qsizetype>(bytes.size()));
   std::size_t at = 0;
   while (at < bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
     const std::size_t length = Utf8SequenceLength(bytes.substr(at));
-    if (length == 0) {
+    if (byte < 0x20 || byte == 0x7F) {
+      // A line end in a row would show as two rows: control characters
+      // show as their pictures, "new\nline.mid" as "new␊line.mid".
+      text += QChar(static_cast<char16_t>(byte == 0x7F ? 0x2421 : 0x2400 + byte));
+      ++at;
+    } else if (length == 0) {
       text += QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[at])));
       ++at;
     } else {

@@ -9,8 +9,9 @@ namespace tw {
 // name) as text to show. They are UTF-8 where they are valid UTF-8; any
 // other byte stands for the Latin-1 character of its value, the encoding
 // older names were mostly written in, so "caf\xe9.mid" shows as "café.mid"
-// rather than as a replacement mark. For showing only: the bytes stay what
-// names the file.
+// rather than as a replacement mark. Control characters (a line end in a
+// name) show as their pictures ("␊"), so that one name stays one line.
+// For showing only: the bytes stay what names the file.
 QString DisplayText(std::string_view bytes);
 
 }  // namespace tw

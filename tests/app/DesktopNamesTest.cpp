@@ -21,7 +21,7 @@
 namespace tw::test {
 namespace {
 
-TEST(DisplayText, ValidUtf8IsItselfAndEveryOtherByteItsLatin1Character) {
+TEST(DisplayText, ValidUtf8IsItselfControlsTheirPicturesAndEveryOtherByteItsLatin1Character) {
   struct Case {
     std::string bytes;
     QString shown;
@@ -37,6 +37,7 @@ TEST(DisplayText, ValidUtf8IsItselfAndEveryOtherByteItsLatin1Character) {
       {"\xf4\x90\x80\x80", QStringLiteral("\u00f4\u0090\u0080\u0080")},  // past U+10FFFF
       {"\xf0\x9f\x8e\xb5 x", QString::fromUtf8("\xf0\x9f\x8e\xb5 x")},   // four bytes
       {"\xff\xfe", QStringLiteral("\u00ff\u00fe")},
+      {"new\nline\r\t\x7f.mid", QStringLiteral("new\u240aline\u240d\u2409\u2421.mid")},
       {"", QString()},
   };
   for (const Case& c : cases) {
