@@ -246,10 +246,18 @@ class ShutdownTest(unittest.TestCase):
                 wait_for(lambda: closed(player), 20, "the window closed")
                 wait_for(lambda: not name_has_owner(session), 10, "the bus name given up")
                 self.assertTrue(player.running(), "the shutdown did not wait on the hung sound server")
+                # A launch meanwhile is the new player, which the desktop reaches.
+                newer = session.write_file("newer.mid", named_song("Nuovo", seconds=30))
+                successor = session.start_player([newer])
+                successor.wait_window()
+                wait_for(lambda: name_has_owner(session), 15, "the new player on the bus")
+                self.assertEqual(Mpris(session)("metadata", "xesam:title"), "Nuovo")
                 player.proc.send_signal(signal.SIGTERM)
                 self.assertEqual(player.wait_exit(5), -signal.SIGTERM)
             finally:
                 os.kill(sound_server, signal.SIGCONT)
+            successor.close()
+            self.assertEqual(successor.wait_exit(), 0)
 
 
 if __name__ == "__main__":
