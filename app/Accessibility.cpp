@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "app/AccessibleKnob.h"
 #include "app/DrawnItems.h"
+#include "app/FocusMark.h"
 #include "app/FrmPlayer.h"
 #include "playlist/MdlCodice.h"
 #include "widgets/imgbtn/ImgBtn.h"
@@ -42,9 +44,24 @@ void ShowPathsOfNewRows(FrmPlayer& window) {
                    });
 }
 
+// Tab goes through the window as it reads: the file buttons down the left,
+// the transport buttons along the top, the information boxes, the volume
+// and position knobs, the port box, then the list on the right.
+void SetTabOrder(FrmPlayer& window) {
+  const QWidget* const order[] = {window.CmdOpen,  window.CmdAdd,    window.CmdSave,   window.CmdPlay,
+                                  window.CmdPause, window.CmdStop,   window.CmdLoop,   window.TxtFile,
+                                  window.TxtDurata, window.TxtPos,   window.ImgVolume, window.ImgSeek,
+                                  window.CmbPort,  window.LstFiles};
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+  }
+}
+
 }  // namespace
 
 void DescribeControls(FrmPlayer& window) {
+  // The knobs' descriptions first, so that nothing caches a plain one.
+  InstallKnobAccessibility(window);
   DescribeButton(window.CmdOpen, "Apri un file o una lista (Ctrl+O)");
   DescribeButton(window.CmdAdd, "Aggiungi file alla lista");
   DescribeButton(window.CmdSave, "Salva la lista (Ctrl+S)");
@@ -63,6 +80,8 @@ void DescribeControls(FrmPlayer& window) {
   QObject::connect(file, &QLineEdit::textChanged, file,
                    [file](const QString& text) { file->setToolTip(text); });
   ShowPathsOfNewRows(window);
+  SetTabOrder(window);
+  new FocusMark(window);
 }
 
 }  // namespace tw

@@ -1,0 +1,61 @@
+#include "app/FocusMark.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include "app/DrawnItems.h"
+#include "app/FrmPlayer.h"
+#include "widgets/imgbtn/ImgBtn.h"
+
+namespace tw {
+
+FocusMark::FocusMark(FrmPlayer& window) : QFocusFrame(&window), window_(window) {
+  setObjectName(QStringLiteral("FocusMark"));
+  // Keys and presses reach the focused control, not the window: the
+  // application's stream is watched for those of this window.
+  qApp->installEventFilter(this);
+}
+
+bool FocusMark::Wants(const QWidget* control) const {
+  return control != nullptr && (control == window_.ImgVolume || control == window_.ImgSeek ||
+                                (qobject_cast<const ImgBtn*>(control) != nullptr && control->parentWidget() == &window_));
+}
+
+void FocusMark::Follow() {
+  QWidget* focused = window_.focusWidget();
+  QWidget* wanted = keyboardCues_ && focused != nullptr && focused->hasFocus() && Wants(focused) ? focused : nullptr;
+  if (wanted != widget()) {
+    setWidget(wanted);
+  }
+}
+
+bool FocusMark::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+      type != QEvent::FocusIn && type != QEvent::FocusOut) {
+    return false;
+  }
+  const auto* target = qobject_cast<const QWidget*>(watched);
+  if (target == nullptr || target->window() != &window_) {
+    return false;
+  }
+  if (type == QEvent::KeyPress) {
+    keyboardCues_ = true;
+  } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+    keyboardCues_ = false;
+  }
+  Follow();
+  return false;
+}
+
+// Qt's focus frame masks itself to a ring around the control; the ring is
+// painted here in two tones.
+void FocusMark::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect outer = rect();
+  p.setPen(Qt::NoPen);
+  p.fillRect(outer, Qt::black);
+  p.fillRect(outer.adjusted(1, 1, -1, -1), Qt::white);
+}
+
+}  // namespace tw
