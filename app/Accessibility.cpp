@@ -1,11 +1,13 @@
 #include "app/Accessibility.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 
 #include "app/AccessibleKnob.h"
+#include "app/AccessibleWindow.h"
 #include "app/DrawnItems.h"
 #include "app/FocusMark.h"
 #include "app/FrmPlayer.h"
@@ -44,6 +46,14 @@ void ShowPathsOfNewRows(FrmPlayer& window) {
                    });
 }
 
+// Installed with the application object, before any window is built: a
+// description asked for while the window is built (a title set, a name
+// given) would otherwise be Qt's plain one, which Qt keeps.
+void InstallDescriptions() {
+  QAccessible::installFactory(&AccessibleWindow::Describe);
+  QAccessible::installFactory(&AccessibleKnob::Describe);
+}
+
 // Tab goes through the window as it reads: the file buttons down the left,
 // the transport buttons along the top, the information boxes, the volume
 // and position knobs, the port box, then the list on the right.
@@ -59,9 +69,10 @@ void SetTabOrder(FrmPlayer& window) {
 
 }  // namespace
 
+Q_COREAPP_STARTUP_FUNCTION(InstallDescriptions)
+
 void DescribeControls(FrmPlayer& window) {
-  // The knobs' descriptions first, so that nothing caches a plain one.
-  InstallKnobAccessibility(window);
+  AnnounceKnobValues(window);
   DescribeButton(window.CmdOpen, "Apri un file o una lista (Ctrl+O)");
   DescribeButton(window.CmdAdd, "Aggiungi file alla lista");
   DescribeButton(window.CmdSave, "Salva la lista (Ctrl+S)");

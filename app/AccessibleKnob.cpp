@@ -32,15 +32,6 @@ FrmPlayer* WindowOf(QObject* object) {
   return window;
 }
 
-// The window's other pictures are drawings, not knobs: Qt describes them.
-QAccessibleInterface* DescribeKnob(const QString& className, QObject* object) {
-  if (className != QLatin1String(PictureItem::staticMetaObject.className())) {
-    return nullptr;
-  }
-  FrmPlayer* window = WindowOf(object);
-  return window != nullptr ? new AccessibleKnob(static_cast<PictureItem*>(object), *window) : nullptr;
-}
-
 // The control that the keys use; it is gone while the window is torn down.
 PlayerControl* ControlOf(FrmPlayer& window) {
   return window.findChild<PlayerControl*>(QString(), Qt::FindDirectChildrenOnly);
@@ -91,6 +82,15 @@ class KnobAnnouncer : public QObject {
 };
 
 }  // namespace
+
+// The window's other pictures are drawings, not knobs: Qt describes them.
+QAccessibleInterface* AccessibleKnob::Describe(const QString& className, QObject* object) {
+  if (className != QLatin1String(PictureItem::staticMetaObject.className())) {
+    return nullptr;
+  }
+  FrmPlayer* window = WindowOf(object);
+  return window != nullptr ? new AccessibleKnob(static_cast<PictureItem*>(object), *window) : nullptr;
+}
 
 AccessibleKnob::AccessibleKnob(PictureItem* knob, FrmPlayer& window)
     : QAccessibleWidget(knob, QAccessible::Slider), window_(window) {}
@@ -192,13 +192,6 @@ QStringList AccessibleKnob::keyBindingsForAction(const QString& actionName) cons
   return QAccessibleWidget::keyBindingsForAction(actionName);
 }
 
-void InstallKnobAccessibility(FrmPlayer& window) {
-  static const bool installed = [] {
-    QAccessible::installFactory(&DescribeKnob);
-    return true;
-  }();
-  (void)installed;
-  new KnobAnnouncer(window);
-}
+void AnnounceKnobValues(FrmPlayer& window) { new KnobAnnouncer(window); }
 
 }  // namespace tw

@@ -23,6 +23,10 @@ class AccessibleKnob : public QAccessibleWidget, public QAccessibleValueInterfac
  public:
   AccessibleKnob(PictureItem* knob, FrmPlayer& window);
 
+  // The factory for QAccessible::installFactory: a knob of the player's
+  // window, else null.
+  static QAccessibleInterface* Describe(const QString& className, QObject* object);
+
   void* interface_cast(QAccessible::InterfaceType t) override;
   QString text(QAccessible::Text t) const override;
 
@@ -42,9 +46,8 @@ class AccessibleKnob : public QAccessibleWidget, public QAccessibleValueInterfac
   FrmPlayer& window_;
 };
 
-// Describes the window's knobs by AccessibleKnob and announces each move of
-// a knob (a drag, a key, the position's tick, a media control) as a change
-// of its value. Call once per window, before the window is shown.
-void InstallKnobAccessibility(FrmPlayer& window);
+// Announces each move of a knob (a drag, a key, the position's tick, a media
+// control) to assistive tools as a change of its value. Once per window.
+void AnnounceKnobValues(FrmPlayer& window);
 
 }  // namespace tw
