@@ -58,10 +58,10 @@ void InstallDescriptions() {
 // the transport buttons along the top, the information boxes, the volume
 // and position knobs, the port box, then the list on the right.
 void SetTabOrder(FrmPlayer& window) {
-  const QWidget* const order[] = {window.CmdOpen,  window.CmdAdd,    window.CmdSave,   window.CmdPlay,
-                                  window.CmdPause, window.CmdStop,   window.CmdLoop,   window.TxtFile,
-                                  window.TxtDurata, window.TxtPos,   window.ImgVolume, window.ImgSeek,
-                                  window.CmbPort,  window.LstFiles};
+  const QWidget* const order[] = {window.CmdOpen,   window.CmdAdd,  window.CmdSave,   window.CmdPlay,
+                                  window.CmdPause,  window.CmdStop, window.CmdLoop,   window.TxtFile,
+                                  window.TxtDurata, window.TxtPos,  window.ImgVolume, window.ImgSeek,
+                                  window.CmbPort,   window.LstFiles};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
   }

@@ -11,19 +11,24 @@ namespace tw {
 
 FocusMark::FocusMark(FrmPlayer& window) : QFocusFrame(&window), window_(window) {
   setObjectName(QStringLiteral("FocusMark"));
+  // Shown only around a control: a child left as it is would show with the
+  // window, at Qt's default place and size.
+  hide();
   // Keys and presses reach the focused control, not the window: the
   // application's stream is watched for those of this window.
   qApp->installEventFilter(this);
 }
 
 bool FocusMark::Wants(const QWidget* control) const {
-  return control != nullptr && (control == window_.ImgVolume || control == window_.ImgSeek ||
-                                (qobject_cast<const ImgBtn*>(control) != nullptr && control->parentWidget() == &window_));
+  return control != nullptr &&
+         (control == window_.ImgVolume || control == window_.ImgSeek ||
+          (qobject_cast<const ImgBtn*>(control) != nullptr && control->parentWidget() == &window_));
 }
 
 void FocusMark::Follow() {
   QWidget* focused = window_.focusWidget();
-  QWidget* wanted = keyboardCues_ && focused != nullptr && focused->hasFocus() && Wants(focused) ? focused : nullptr;
+  QWidget* wanted =
+      keyboardCues_ && focused != nullptr && focused->hasFocus() && Wants(focused) ? focused : nullptr;
   if (wanted != widget()) {
     setWidget(wanted);
   }

@@ -3,6 +3,8 @@ reader sees the desktop, run as its own process in the test's session (it
 finds the accessibility bus through the session bus, as Orca does).
 
     atspi_client.py tree                  the window's objects, as JSON lines
+                                          (role, name, description, states,
+                                          actions, value, place on the screen)
     atspi_client.py act NAME ACTION       does an object's action by its name
     atspi_client.py set NAME VALUE        writes a slider's value
     atspi_client.py listen                prints state and value changes as
@@ -33,10 +35,15 @@ def application():
 def describe(obj, path):
     states = sorted(pyatspi.stateToString(s) for s in obj.getState().getStates())
     entry = {"path": path, "role": obj.getRoleName(), "name": obj.name, "description": obj.description,
-             "states": states, "children": obj.childCount, "actions": [], "value": None}
+             "states": states, "children": obj.childCount, "actions": [], "value": None, "extents": None}
     try:
         action = obj.queryAction()
         entry["actions"] = [action.getName(i) for i in range(action.nActions)]
+    except NotImplementedError:
+        pass
+    try:
+        box = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        entry["extents"] = [box.x, box.y, box.width, box.height]
     except NotImplementedError:
         pass
     try:
