@@ -22,6 +22,9 @@ AccessibleWindow::AccessibleWindow(FrmPlayer* window) : QAccessibleWidget(window
 QList<QWidget*> AccessibleWindow::Controls() const {
   const auto* window = static_cast<const FrmPlayer*>(object());
   QList<QWidget*> controls;
+  if (window == nullptr) {
+    return controls;  // a description outliving its window has no children
+  }
   for (QObject* child : window->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
     if (widget == nullptr || widget->isWindow() || qobject_cast<QFocusFrame*>(widget) != nullptr ||
