@@ -9,6 +9,20 @@
 
 namespace tw {
 
+class FocusMark::Watcher : public QObject {
+ public:
+  explicit Watcher(FocusMark& mark) : QObject(&mark), mark_(mark) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    mark_.Observe(watched, event);
+    return false;
+  }
+
+ private:
+  FocusMark& mark_;
+};
+
 FocusMark::FocusMark(FrmPlayer& window) : QFocusFrame(&window), window_(window) {
   setObjectName(QStringLiteral("FocusMark"));
   // Shown only around a control: a child left as it is would show with the
@@ -16,7 +30,7 @@ FocusMark::FocusMark(FrmPlayer& window) : QFocusFrame(&window), window_(window) 
   hide();
   // Keys and presses reach the focused control, not the window: the
   // application's stream is watched for those of this window.
-  qApp->installEventFilter(this);
+  qApp->installEventFilter(new Watcher(*this));
 }
 
 bool FocusMark::Wants(const QWidget* control) const {
@@ -34,15 +48,15 @@ void FocusMark::Follow() {
   }
 }
 
-bool FocusMark::eventFilter(QObject* watched, QEvent* event) {
+void FocusMark::Observe(const QObject* watched, const QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
       type != QEvent::FocusIn && type != QEvent::FocusOut) {
-    return false;
+    return;
   }
   const auto* target = qobject_cast<const QWidget*>(watched);
   if (target == nullptr || target->window() != &window_) {
-    return false;
+    return;
   }
   if (type == QEvent::KeyPress) {
     keyboardCues_ = true;
@@ -50,7 +64,6 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event) {
     keyboardCues_ = false;
   }
   Follow();
-  return false;
 }
 
 // Qt's focus frame masks itself to a ring around the control; the ring is

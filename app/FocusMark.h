@@ -27,10 +27,15 @@ class FocusMark : public QFocusFrame {
   QWidget* Marked() const { return widget(); }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Watches the application's events for the window's keys, presses and
+  // focus changes. Its own object: the frame's event filter is what keeps
+  // the frame at its control.
+  class Watcher;
+
+  void Observe(const QObject* watched, const QEvent* event);
   bool Wants(const QWidget* control) const;
   void Follow();
 

@@ -266,6 +266,30 @@ TEST_F(Accessibility, TheMarkFollowsTheKeyboardAndGoesWithTheMouse) {
   EXPECT_EQ(Marked(), "");
 }
 
+// The mark goes where its knob goes: a playing song's tick, a key, a value.
+TEST_F(Accessibility, TheMarkFollowsAMovingKnob) {
+  MakeList({"a.mid"});  // 120 s
+  ClickRow(0);
+  control->Play();
+  ASSERT_EQ(State(), "Playing");
+  window->ImgVolume->setFocus(Qt::OtherFocusReason);
+  Tab();
+  ASSERT_EQ(Marked(), "ImgSeek");
+  const auto ringed = [this] {
+    return Mark()->geometry().adjusted(2, 2, -2, -2) == window->ImgSeek->geometry();
+  };
+  EXPECT_TRUE(ringed());
+  fake.Advance(60 * kTicksPerSecondAt120);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->ImgSeek->Left() > 3000.0F; }, 2000));
+  EXPECT_TRUE(ringed());
+  QTest::keyClick(window->ImgSeek, Qt::Key_End);
+  EXPECT_FLOAT_EQ(window->ImgSeek->Left(), 5010.0F);
+  EXPECT_TRUE(ringed());
+  ValueOf(window->ImgSeek)->setCurrentValue(0.0);
+  EXPECT_FLOAT_EQ(window->ImgSeek->Left(), 1200.0F);
+  EXPECT_TRUE(ringed());
+}
+
 // A button reached with Tab is pressed with Return; Space stays the window's
 // play and pause.
 TEST_F(Accessibility, ReturnPressesTheFocusedButtonAndSpaceStaysPlayAndPause) {
