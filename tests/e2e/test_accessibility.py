@@ -188,6 +188,9 @@ class ObjectsTest(unittest.TestCase):
             self.assertEqual(player.wait_exit(), 0)
 
     def test_without_an_accessibility_bus_the_player_runs_unseen(self):
+        """A desktop without the accessibility bus (no screen reader ever
+        ran): the player starts, plays and closes as always, and a client
+        finds no bus to look on."""
         with Session() as session:
             song = session.write_file("chords.mid", chords(4))
             recording = session.record()
@@ -196,6 +199,7 @@ class ObjectsTest(unittest.TestCase):
             recording.wait_sound(30)
             result = session.run([PYTHON, CLIENT, "tree"], timeout=60)
             self.assertNotEqual(result.returncode, 0)
+            self.assertIn("org.a11y.Bus", result.stderr)
             self.assertTrue(player.running())
             player.close()
             self.assertEqual(player.wait_exit(), 0)
