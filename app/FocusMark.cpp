@@ -9,9 +9,11 @@
 
 namespace tw {
 
+// A child of the window itself, not of the mark: the window ends the
+// helpers that watch its controls first, while it is still whole.
 class FocusMark::Watcher : public QObject {
  public:
-  explicit Watcher(FocusMark& mark) : QObject(&mark), mark_(mark) {}
+  Watcher(FocusMark& mark, FrmPlayer& window) : QObject(&window), mark_(mark) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -30,8 +32,11 @@ FocusMark::FocusMark(FrmPlayer& window) : QFocusFrame(&window), window_(window) 
   hide();
   // Keys and presses reach the focused control, not the window: the
   // application's stream is watched for those of this window.
-  qApp->installEventFilter(new Watcher(*this));
+  watcher_ = new Watcher(*this, window);
+  qApp->installEventFilter(watcher_);
 }
+
+FocusMark::~FocusMark() { delete watcher_.data(); }
 
 bool FocusMark::Wants(const QWidget* control) const {
   return control != nullptr &&

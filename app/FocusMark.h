@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFocusFrame>
+#include <QPointer>
 
 namespace tw {
 
@@ -22,6 +23,7 @@ class FocusMark : public QFocusFrame {
 
  public:
   explicit FocusMark(FrmPlayer& window);
+  ~FocusMark() override;
 
   // The control now marked, or null.
   QWidget* Marked() const { return widget(); }
@@ -40,6 +42,7 @@ class FocusMark : public QFocusFrame {
   void Follow();
 
   FrmPlayer& window_;
+  QPointer<Watcher> watcher_;
   bool keyboardCues_ = false;
 };
 
