@@ -259,6 +259,11 @@ class PressAndSetTest(unittest.TestCase):
             wait_for(lambda: any(e["type"] == "object:property-change:accessible-value" and e["name"] == "Volume"
                                  for e in heard()), 10, "the volume's change announced")
 
+            # The position through the seek knob's value: three quarters in.
+            client.run("set", "Posizione", "15")
+            position = client.find("slider", "Posizione")["value"]["current"]
+            self.assertTrue(15.0 <= position < 18.0, position)
+
             player.close()
             self.assertEqual(player.wait_exit(), 0)
             records = dict(uif.read_records(player.settings_bytes()))
