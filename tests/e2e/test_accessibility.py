@@ -115,9 +115,6 @@ class Client:
             raise AssertionError(f"{len(found)} objects {role} {name!r}")
         return found[0]
 
-    def states(self, name):
-        return set(self.find("push button", name)["states"])
-
     def focused(self):
         return [(o["role"], o["name"]) for o in self.objects() if "focused" in o["states"]]
 
@@ -141,8 +138,15 @@ class Client:
         return read
 
 
+ON = ["checked", "pressed"]
+OFF = []
+
+
 def toggle_states(client):
-    return {name: {"checked", "pressed"} <= client.states(name) for name in ("Play", "Pause", "Stop", "Loop")}
+    """Which of checked and pressed each toggle shows, from one look at the tree."""
+    buttons = {o["name"]: o for o in client.objects() if o["role"] == "push button"}
+    return {name: sorted({"checked", "pressed"} & set(buttons[name]["states"]))
+            for name in ("Play", "Pause", "Stop", "Loop")}
 
 
 class ObjectsTest(unittest.TestCase):
@@ -155,7 +159,7 @@ class ObjectsTest(unittest.TestCase):
             player.wait_window()
             client = Client(session)
             client.wait("the song playing, as the buttons show it", lambda: toggle_states(client),
-                        {"Play": True, "Pause": False, "Stop": False, "Loop": False}, timeout=30)
+                        {"Play": ON, "Pause": OFF, "Stop": OFF, "Loop": OFF}, timeout=30)
             objects = client.objects()
 
             window = [o for o in objects if o["path"].count("/") == 0]
@@ -217,22 +221,22 @@ class PressAndSetTest(unittest.TestCase):
             client = Client(session)
             heard = client.listen()
             client.wait("the song playing", lambda: toggle_states(client),
-                        {"Play": True, "Pause": False, "Stop": False, "Loop": False}, timeout=30)
+                        {"Play": ON, "Pause": OFF, "Stop": OFF, "Loop": OFF}, timeout=30)
             recording.wait_sound(30)
 
             # Pause's press is its click: the song stops where it is.
             self.assertEqual(client.run("act", "Pause", "Press"), [{"done": True}])
             client.wait("Pause pressed", lambda: toggle_states(client),
-                        {"Play": False, "Pause": True, "Stop": False, "Loop": False})
+                        {"Play": OFF, "Pause": ON, "Stop": OFF, "Loop": OFF})
             recording.wait_silence(0.5, 10)
             # Loop's toggle: on, as a click turns it on.
             self.assertEqual(client.run("act", "Loop", "Toggle"), [{"done": True}])
             client.wait("Loop pressed", lambda: toggle_states(client),
-                        {"Play": False, "Pause": True, "Stop": False, "Loop": True})
+                        {"Play": OFF, "Pause": ON, "Stop": OFF, "Loop": ON})
             # Pause pressed again plays on.
             client.run("act", "Pause", "Press")
             client.wait("playing again", lambda: toggle_states(client),
-                        {"Play": True, "Pause": False, "Stop": False, "Loop": True})
+                        {"Play": ON, "Pause": OFF, "Stop": OFF, "Loop": ON})
             resumed = recording.wait_sound(10)
 
             changes = [(e["type"], e["name"], e["detail1"]) for e in heard()
