@@ -109,6 +109,16 @@ class Client:
     def objects(self):
         return self.run("tree")
 
+    def wait_application(self, timeout=30):
+        """Waits until the player's window is on the accessibility bus: the
+        bridge registers the application a moment after the window shows."""
+        def listed():
+            result = self.session.run([PYTHON, CLIENT, "tree"], timeout=60)
+            return result.returncode == 0 and any(json.loads(line)["role"] == "frame"
+                                                  for line in result.stdout.splitlines())
+
+        wait_for(listed, timeout, "the player's window on the accessibility bus", interval=0.2)
+
     def find(self, role, name):
         found = [o for o in self.objects() if o["role"] == role and o["name"] == name]
         if len(found) != 1:
@@ -158,6 +168,7 @@ class ObjectsTest(unittest.TestCase):
                                           env=SMALL_SOUNDFONT)
             player.wait_window()
             client = Client(session)
+            client.wait_application()
             client.wait("the song playing, as the buttons show it", lambda: toggle_states(client),
                         {"Play": ON, "Pause": OFF, "Stop": OFF, "Loop": OFF}, timeout=30)
             objects = client.objects()
@@ -219,6 +230,7 @@ class PressAndSetTest(unittest.TestCase):
                                           env=SMALL_SOUNDFONT)
             player.wait_window()
             client = Client(session)
+            client.wait_application()
             heard = client.listen()
             client.wait("the song playing", lambda: toggle_states(client),
                         {"Play": ON, "Pause": OFF, "Stop": OFF, "Loop": OFF}, timeout=30)
@@ -282,6 +294,7 @@ class KeyboardTest(unittest.TestCase):
             player = session.start_player([], env=SMALL_SOUNDFONT)
             player.wait_window()
             client = Client(session)
+            client.wait_application()
             session.run(["xdotool", "windowfocus", "--sync", str(player.window)], check=True)
             client.wait("the volume knob focused", client.focused, [("slider", "Volume")])
             untouched = screenshot(session, "untouched.png")
