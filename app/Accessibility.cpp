@@ -1,12 +1,16 @@
 #include "app/Accessibility.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 
 #include "app/DisplayText.h"
+#include "app/AccessibleKnob.h"
+#include "app/AccessibleWindow.h"
 #include "app/DrawnItems.h"
+#include "app/FocusMark.h"
 #include "app/FrmPlayer.h"
 #include "playlist/MdlCodice.h"
 #include "widgets/imgbtn/ImgBtn.h"
@@ -43,9 +47,33 @@ void ShowPathsOfNewRows(FrmPlayer& window) {
                    });
 }
 
+// Installed with the application object, before any window is built: a
+// description asked for while the window is built (a title set, a name
+// given) would otherwise be Qt's plain one, which Qt keeps.
+void InstallDescriptions() {
+  QAccessible::installFactory(&AccessibleWindow::Describe);
+  QAccessible::installFactory(&AccessibleKnob::Describe);
+}
+
+// Tab goes through the window as it reads: the file buttons down the left,
+// the transport buttons along the top, the information boxes, the volume
+// and position knobs, the port box, then the list on the right.
+void SetTabOrder(FrmPlayer& window) {
+  const QWidget* const order[] = {window.CmdOpen,   window.CmdAdd,  window.CmdSave,   window.CmdPlay,
+                                  window.CmdPause,  window.CmdStop, window.CmdLoop,   window.TxtFile,
+                                  window.TxtDurata, window.TxtPos,  window.ImgVolume, window.ImgSeek,
+                                  window.CmbPort,   window.LstFiles};
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+  }
+}
+
 }  // namespace
 
+Q_COREAPP_STARTUP_FUNCTION(InstallDescriptions)
+
 void DescribeControls(FrmPlayer& window) {
+  AnnounceKnobValues(window);
   DescribeButton(window.CmdOpen, "Apri un file o una lista (Ctrl+O)");
   DescribeButton(window.CmdAdd, "Aggiungi file alla lista");
   DescribeButton(window.CmdSave, "Salva la lista (Ctrl+S)");
@@ -64,6 +92,8 @@ void DescribeControls(FrmPlayer& window) {
   QObject::connect(file, &QLineEdit::textChanged, file,
                    [file](const QString& text) { file->setToolTip(text); });
   ShowPathsOfNewRows(window);
+  SetTabOrder(window);
+  new FocusMark(window);
 }
 
 }  // namespace tw

@@ -4,6 +4,8 @@
 // whole width on its track. The knob's place along the track, 0 to 100, is
 // the volume level or the seek point.
 
+#include "app/Sliders.h"
+
 #include "app/DrawnItems.h"
 #include "app/FrmPlayer.h"
 #include "common/Error.h"
@@ -32,8 +34,7 @@ std::int32_t DragKnob(PictureItem& knob, const LineItem& track, float x, std::in
     x = x2 - left - width + grab;
   }
   knob.SetLeft(left + x - grab);
-  return IntDiv(CLng((static_cast<double>(knob.Left()) - x1) * 100),
-                CLng(static_cast<double>(x2) - width - x1));
+  return KnobPercent(knob, track);
 }
 
 std::uint8_t ToLevel(std::int32_t n) {
@@ -44,6 +45,12 @@ std::uint8_t ToLevel(std::int32_t n) {
 }
 
 }  // namespace
+
+std::int32_t KnobPercent(const PictureItem& knob, const LineItem& track) {
+  const double x1 = track.X1();
+  return IntDiv(CLng((static_cast<double>(knob.Left()) - x1) * 100),
+                CLng(static_cast<double>(track.X2()) - knob.Width() - x1));
+}
 
 // A drag runs from Qt's mouse handling, where a failure has nobody to report
 // it to: it is shown. The modal box also ends the drag.

@@ -1,7 +1,9 @@
 #include "widgets/imgbtn/ImgBtn.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -9,6 +11,7 @@
 #include "common/Numeric.h"
 #include "widgets/imgbtn/CaptionLabel.h"
 #include "widgets/imgbtn/ImageBox.h"
+#include "widgets/imgbtn/ImgBtnAccessible.h"
 #include "widgets/imgbtn/ImgBtnLayout.h"
 #include "widgets/imgbtn/MouseCodes.h"
 
@@ -34,6 +37,8 @@ float ClampPlace(float twips) { return std::clamp(twips, -kMaxTwips, kMaxTwips);
 }  // namespace
 
 ImgBtn::ImgBtn(QWidget* parent) : QWidget(parent) {
+  // Before anything can ask for the button's description.
+  InstallImgBtnAccessibility();
   image1_ = new ImageBox(this);
   image1_->setObjectName("Image1");
   label1_ = new CaptionLabel(this);
@@ -65,6 +70,7 @@ ImgBtn::ImgBtn(QWidget* parent) : QWidget(parent) {
   imageUp_->SetPicture(BuiltInPicture());
   rect_ = TwipsRect{0, 0, kDesignWidth, kDesignHeight};
   ApplyGeometry();
+  ApplyFocusPolicy();
 
   InitProperties();
 }
@@ -137,9 +143,41 @@ void ImgBtn::SetStrokeType(std::int32_t NewStrokeType) {
 }
 
 void ImgBtn::SetValue(std::int16_t NewValue) {
+  const std::int16_t old = value_;
   value_ = AsBool(NewValue);
   PaintState(false);
   emit PropertyChanged("Value");
+  if (value_ != old) {
+    AnnounceValue();
+  }
+}
+
+void ImgBtn::FlipValue() {
+  value_ = value_ == kTrue ? kFalse : kTrue;
+  AnnounceValue();
+}
+
+// Only a toggle's Value is a state a user can change, so only its change is news.
+void ImgBtn::AnnounceValue() {
+  if (strokeType_ != 1) {
+    return;
+  }
+  QAccessible::State changed;
+  changed.checked = true;
+  changed.pressed = true;
+  QAccessibleStateChangeEvent event(this, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+void ImgBtn::PerformClick() {
+  if (Enabled() == kFalse) {
+    return;
+  }
+  if (strokeType_ == 1) {
+    FlipValue();
+  }
+  PaintState(false);
+  emit Click();
 }
 
 void ImgBtn::SetGradino(std::int16_t New_Gradino) {
@@ -150,8 +188,16 @@ void ImgBtn::SetGradino(std::int16_t New_Gradino) {
 std::int16_t ImgBtn::Enabled() const noexcept { return image1_->Enabled() ? kTrue : kFalse; }
 
 void ImgBtn::SetEnabled(std::int16_t NewValue) {
+  const std::int16_t old = Enabled();
   image1_->SetEnabled(NewValue != 0);
   emit PropertyChanged("Enabled");
+  ApplyFocusPolicy();
+  if (Enabled() != old) {
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+  }
   if (Enabled() == kFalse) {
     ShowHolder(*imageDisabled_);
   } else if (strokeType_ != 1) {
@@ -160,6 +206,10 @@ void ImgBtn::SetEnabled(std::int16_t NewValue) {
     ShowHolder(value_ == kTrue ? *imageDown_ : *imageUp_);
   }
 }
+
+// Tab reaches an enabled button and passes a disabled one by; a click leaves
+// the focus where it was, so the mouse works as it always did.
+void ImgBtn::ApplyFocusPolicy() { setFocusPolicy(Enabled() == kTrue ? Qt::TabFocus : Qt::NoFocus); }
 
 void ImgBtn::ShowHolder(const ImageBox& holder) { image1_->SetPicture(holder.CurrentPicture()); }
 
@@ -208,6 +258,23 @@ bool ImgBtn::eventFilter(QObject* watched, QEvent* event) {
       return true;
     default:
       return QWidget::eventFilter(watched, event);
+  }
+}
+
+// The keys of a focused button. A window's shortcut for the same key comes
+// first: Qt hands the key to the shortcut before the focused widget.
+void ImgBtn::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!event->isAutoRepeat()) {
+        PerformClick();
+      }
+      event->accept();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
   }
 }
 
@@ -262,7 +329,7 @@ void ImgBtn::HandleRelease(QMouseEvent* event, QWidget*) {
     return;
   }
   if (strokeType_ == 1 && !pointerOutside_) {
-    value_ = value_ == kTrue ? kFalse : kTrue;
+    FlipValue();
   }
   PaintState(false);
   if (!pointerOutside_) {
@@ -318,6 +385,9 @@ void ImgBtn::SetCaption(const std::string& New_Caption) {
   ApplyCaption(New_Caption);
   emit PropertyChanged("Caption");
   Layout();
+  // The caption is the button's name to assistive tools.
+  QAccessibleEvent event(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
 }
 
 void ImgBtn::ApplyCaption(const std::string& caption) { label1_->SetCaption(caption); }
@@ -454,6 +524,8 @@ std::string ImgBtn::ToolTip() const { return image1_->toolTip().toStdString(); }
 void ImgBtn::SetToolTip(const std::string& NewValue) {
   ApplyToolTip(NewValue);
   emit PropertyChanged("ToolTip");
+  QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&event);
 }
 
 void ImgBtn::ApplyToolTip(const std::string& toolTip) {

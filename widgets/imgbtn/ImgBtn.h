@@ -27,7 +27,13 @@ class PropertyBag;
 // is assigned and the widgets' pixel places follow from it.
 //
 // A click on a toggle flips Value before Click is raised; writing Value from
-// code repaints the button and raises nothing. Click, MouseDown and MouseUp
+// code repaints the button and raises nothing.
+//
+// To the keyboard and to assistive tools (ImgBtnAccessible.h) the button is
+// a button: Tab reaches it (a click does not take the focus, so the mouse
+// works as before), Space, Return and Enter press the focused one, and an
+// assistive tool's press action does the same; each runs PerformClick. Its
+// state changes are announced to assistive tools as they happen. Click, MouseDown and MouseUp
 // are raised synchronously from the mouse handling, so a slot runs before the
 // handling goes on. Every property write emits PropertyChanged naming the
 // property's key. All of it runs on the GUI thread.
@@ -95,6 +101,10 @@ class ImgBtn : public QWidget {
   void SetGradino(std::int16_t New_Gradino);
   std::int16_t Enabled() const noexcept;
   void SetEnabled(std::int16_t NewValue);
+  // A click without a pointer: a toggle's Value flips and Click is raised,
+  // as after a click of the mouse, with no MouseDown or MouseUp (there is no
+  // pointer to report). A disabled button does nothing.
+  void PerformClick();
 
   // Looks.
   Picture PictureUp() const;
@@ -158,6 +168,7 @@ class ImgBtn : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -167,6 +178,9 @@ class ImgBtn : public QWidget {
 
  private:
   void PaintState(bool Pressed);
+  void FlipValue();
+  void ApplyFocusPolicy();
+  void AnnounceValue();
   void Layout();
   void HandlePress(QMouseEvent* event, QWidget* part);
   void HandleMove(QMouseEvent* event, QWidget* part);

@@ -108,6 +108,7 @@ void ImgBtn::ReadProperties(const PropertyBag& bag) {
   value_ = s.Value;
   ApplyMousePointer(s.MousePointer, s.MouseIcon);
   image1_->SetEnabled(s.Enabled != 0);
+  ApplyFocusPolicy();
   ApplyToolTip(s.ToolTip);
 
   if (Enabled() == kTrue) {
