@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,30 @@ namespace tw {
 
 class FrmPlayer;
 
+class OutsideRequests;
+
 // The player as the desktop drives it: media controls over the session bus,
-// the keyboard, a second launch handing its files over. Every action runs the
-// window's own commands (a click's flip of a toggle's Value, then its Click
-// handler; a knob moved by the drag handlers), so the window shows the true
-// state whoever acted. GUI thread only.
+// the keyboard, a second launch handing its files over, drops. Every action
+// runs the window's own commands (a click's flip of a toggle's Value, then
+// its Click handler; a knob moved by the drag handlers), so the window shows
+// the true state whoever acted. Every action also goes through one gate
+// (OutsideRequests): while a command of the window waits in a message box or
+// a file dialog, the action waits too, and runs once the command is done.
+//
+// Where a desktop request deliberately differs from the click it stands for:
+// - Media keys never open a box. Play with an empty list does nothing (the
+//   Play button would ask "Selezionare una musica" of a user who may not see
+//   the window); Pause while nothing plays does nothing (the Pause button says
+//   "Devi prima suonare una musica"). Opening names is no media key: what
+//   cannot be read is said, as Open and Add say it.
+// - Space plays and pauses from anywhere in the window, as a media key does,
+//   whichever control has the focus (Shortcuts); the buttons have no key.
+// - Names handed over (OpenUri, a second launch, a drop) are checked before
+//   the list is touched: what cannot be read is reported and the list stays,
+//   where Open would have emptied it for a name typed on the command line.
+// - The port box follows Open's rule: after names were opened or dropped it
+//   is disabled when a song plays. A desktop open that leaves nothing playing
+//   leaves it as it was, where Open disables it even after a cancel.
 class PlayerControl : public QObject {
   Q_OBJECT
 
@@ -80,8 +100,17 @@ class PlayerControl : public QObject {
   void Quit();
   // Names handed over (a second launch, a media control's OpenUri), opened
   // as the command line opens them: one name as Open does, several each as
-  // its own entry; the first plays.
+  // its own entry; the first plays. Each name is first checked to be
+  // readable; what is not is reported and left out, and when nothing is left
+  // the list stays as it was. Runs once the caller has been answered.
   void OpenNames(const std::vector<std::string>& names);
+  // Names dropped on the window, already checked by the drop: appended as Add
+  // appends them; a list that was empty starts its first entry.
+  void AddNames(const std::vector<std::string>& names);
+
+  // Runs a request from outside the window through the gate: now, or once
+  // the command running and the requests before it are done.
+  void Request(std::function<void()> request);
 
  signals:
   // Something that the desktop shows may have changed: the transport state,
@@ -97,8 +126,11 @@ class PlayerControl : public QObject {
   void NoteChange();
   void PlayEntryAt(int index);
   void MoveKnobTo(bool volume, float left);
+  void FollowOpenPortRule();
+  void OpenReadable(const std::vector<std::string>& names);
 
   FrmPlayer& window_;
+  OutsideRequests* requests_;
   bool changePending_ = false;
   // The song last started, kept from the moment TxtFile showed it.
   Track track_;
