@@ -9,7 +9,6 @@
 namespace tw {
 
 class FrmPlayer;
-
 class OutsideRequests;
 
 // The player as the desktop drives it: media controls over the session bus,
@@ -21,16 +20,17 @@ class OutsideRequests;
 // a file dialog, the action waits too, and runs once the command is done.
 //
 // Where a desktop request deliberately differs from the click it stands for:
-// - Media keys never open a box. Play with an empty list does nothing (the
-//   Play button would ask "Selezionare una musica" of a user who may not see
-//   the window); Pause while nothing plays does nothing (the Pause button says
-//   "Devi prima suonare una musica"). Opening names is no media key: what
-//   cannot be read is said, as Open and Add say it.
-// - Space plays and pauses from anywhere in the window, as a media key does,
-//   whichever control has the focus (Shortcuts); the buttons have no key.
+// - Media keys never ask the user anything. Play with an empty list does
+//   nothing, where the Play button asks "Selezionare una musica" (a user
+//   pressing a key may not see the window); Pause while nothing plays does
+//   nothing, where the Pause button says "Devi prima suonare una musica".
+//   A song that fails to load is still said, as after a click.
+// - Space plays and pauses through this control, as a media key does, from
+//   wherever the focus is in the window (Shortcuts), where a click needs the
+//   Play or the Pause button; like Play above, it asks nothing.
 // - Names handed over (OpenUri, a second launch, a drop) are checked before
 //   the list is touched: what cannot be read is reported and the list stays,
-//   where Open would have emptied it for a name typed on the command line.
+//   where Open, given a name, empties the list before it finds out.
 // - The port box follows Open's rule: after names were opened or dropped it
 //   is disabled when a song plays. A desktop open that leaves nothing playing
 //   leaves it as it was, where Open disables it even after a cancel.

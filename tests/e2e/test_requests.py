@@ -202,6 +202,23 @@ class UnreadableNamesTest(unittest.TestCase):
             self.assertEqual(player.wait_exit(), 0)
 
 
+    def test_a_missing_list_named_on_the_command_line_is_reported_and_not_created(self):
+        with Session() as session:
+            missing_list = session.path("files", "typo.m3u")
+            os.makedirs(session.path("files"))
+            player = session.start_player([missing_list])
+            # Said while the window loads, before the window itself shows.
+            box = wait_for(lambda: [w for w, title in titled(player) if title == BOX_TITLE], 30,
+                           "the box about the missing list")[0]
+            press(session, box, "Return")
+            player.window = wait_for(lambda: [w for w, title in titled(player) if title.startswith("Tunewheel ")],
+                                     30, "the player's window")[0]
+            self.assertEqual(player.boxes(), [])
+            self.assertEqual(os.listdir(session.path("files")), [])
+            player.close()
+            self.assertEqual(player.wait_exit(), 0)
+
+
 class PortBoxTest(unittest.TestCase):
     def test_a_song_started_from_the_desktop_disables_the_port_box_as_open_does(self):
         with Session() as session:
