@@ -8,6 +8,7 @@ import os
 import unittest
 
 import smf
+import xdnd
 from harness import Session
 from Xlib import X, display
 from waits import wait_for
@@ -69,6 +70,17 @@ def wait_new_box(player, known, what, timeout=15):
 def titled(player):
     """(id, title) of every shown top-level window of the player."""
     return [(w, player.title(w)) for w in player.windows()]
+
+
+def first_window(player, ignore=None):
+    """("a box", id) or ("the player's window", id) for the first of them
+    shown while the player loads, None while neither is."""
+    for window, title in titled(player):
+        if title == BOX_TITLE and window != ignore:
+            return "a box", window
+        if title.startswith("Tunewheel "):
+            return "the player's window", window
+    return None
 
 
 def wait_no_box(player, what, timeout=15):
@@ -208,8 +220,8 @@ class UnreadableNamesTest(unittest.TestCase):
             os.makedirs(session.path("files"))
             player = session.start_player([missing_list])
             # Said while the window loads, before the window itself shows.
-            box = wait_for(lambda: [w for w, title in titled(player) if title == BOX_TITLE], 30,
-                           "the box about the missing list")[0]
+            seen, box = wait_for(lambda: first_window(player), 30, "a box or the player's window")
+            self.assertEqual(seen, "a box")
             press(session, box, "Return")
             player.window = wait_for(lambda: [w for w, title in titled(player) if title.startswith("Tunewheel ")],
                                      30, "the player's window")[0]
@@ -249,6 +261,34 @@ class PortBoxTest(unittest.TestCase):
             self.assertEqual(player.wait_exit(), 0)
 
 
+class DropTest(unittest.TestCase):
+    """Files dragged from another program and dropped on the window, through
+    the window system's own drag-and-drop protocol. (While a box or a dialog
+    of the player is open, the toolkit itself refuses drops on the window.)"""
+
+    def test_a_drop_says_what_cannot_be_read_and_its_song_disables_the_port_box(self):
+        with Session() as session:
+            song = session.write_file("song.mid", named_song("Brano", 60))
+            missing = session.path("files", "gone.mid")
+            player = session.start_player([])
+            player.wait_window()
+            ctl = Mpris(session)
+            self.assertTrue(port_box_opens(session, player))
+            geometry = player.geometry()
+            # On the play list's side, as a user drops files on a list.
+            xdnd.drop_files(session.display, player.window, geometry["width"] - 40, geometry["height"] // 2,
+                            [missing, song])
+            box = wait_new_box(player, {player.window}, "the box about the missing file")
+            press(session, box, "Return")
+            wait_no_box(player, "the box answered")
+            ctl.wait(["metadata", "xesam:url"], "file://" + song)
+            ctl.wait(["status"], "Playing")
+            self.assertFalse(port_box_opens(session, player), "the port box took a click while a song played")
+            self.assertFalse(os.path.exists(missing))
+            player.close()
+            self.assertEqual(player.wait_exit(), 0)
+
+
 class VeryLongCommandLineTest(unittest.TestCase):
     # One more than the list holds, and a few to spare: today's shells pass
     # a folder of 40,000 songs as easily.
@@ -266,20 +306,12 @@ class VeryLongCommandLineTest(unittest.TestCase):
             names = [os.path.join("..", "many", f"{i:05}.mid") for i in range(self.NAMES)]
             player = session.start_player(names)
             # The box shows while the window loads, before the window itself.
-            box = wait_for(lambda: [w for w, title in titled(player) if title == BOX_TITLE], 60,
-                           "the overflow box")[0]
+            seen, box = wait_for(lambda: first_window(player), 60, "a box or the player's window")
+            self.assertEqual(seen, "a box")
             press(session, box, "Return")
-
-            def next_window():
-                for window, title in titled(player):
-                    if title == BOX_TITLE and window != box:
-                        return "another box", window
-                    if title.startswith("Tunewheel "):
-                        return "the player's window", window
-                return None
-
-            seen, player.window = wait_for(next_window, 60, "the player's window or another box")
-            self.assertEqual(seen, "the player's window")
+            seen, player.window = wait_for(lambda: first_window(player, ignore=box), 60,
+                                           "the player's window or another box")
+            self.assertEqual(seen, "the player's window", "a second box followed the first")
             # The first song plays, with the full list behind it.
             ctl = Mpris(session)
             ctl.wait(["status"], "Playing", timeout=30)
