@@ -184,6 +184,36 @@ class RequestDuringSaveTest(unittest.TestCase):
         self.run_save_with_a_request_in_the_box(hand_over)
 
 
+    def test_a_drop_during_the_save_box_is_refused(self):
+        # The toolkit refuses drops on a window that a box of its own blocks,
+        # so a drop can never reach the Save command through the window.
+        with Session() as session:
+            song = named_song("Primo brano", 30)
+            first = session.write_file("first.mid", song)
+            victim_song = named_song("Vittima", 30)
+            victim = session.write_file("victim.mid", victim_song)
+            player = session.start_player([first])
+            player.wait_window()
+            ctl = Mpris(session)
+            ctl.wait(["metadata", "xesam:title"], "Primo brano")
+            player.click(*SAVE_BUTTON)
+            dialog = wait_new_box(player, {player.window}, "the Save dialog")
+            press(session, dialog, "Escape")
+            box = wait_new_box(player, {player.window, dialog}, "the box about absolute paths")
+            geometry = player.geometry()
+            with self.assertRaises(xdnd.DropRefused):
+                xdnd.drop_files(session.display, player.window, geometry["width"] - 40, geometry["height"] // 2,
+                                [victim])
+            press(session, box, "Return")
+            failure = wait_new_box(player, {player.window, box}, "the box about the name that is not there")
+            press(session, failure, "Return")
+            wait_no_box(player, "every box answered")
+            self.assertEqual(ctl("metadata", "xesam:url"), "file://" + first)
+            self.assertEqual(read_bytes(victim), victim_song)
+            player.close()
+            self.assertEqual(player.wait_exit(), 0)
+
+
 class UnreadableNamesTest(unittest.TestCase):
     def test_opening_what_is_not_there_keeps_the_list_and_creates_nothing(self):
         with Session() as session:
