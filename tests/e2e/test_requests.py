@@ -75,6 +75,9 @@ def titled(player):
 def first_window(player, ignore=None):
     """("a box", id) or ("the player's window", id) for the first of them
     shown while the player loads, None while neither is."""
+    if not player.running():
+        raise RuntimeError(f"tunewheel ended with {player.proc.returncode} while it loaded: "
+                           + player.stderr()[-2000:])
     for window, title in titled(player):
         if title == BOX_TITLE and window != ignore:
             return "a box", window
