@@ -11,7 +11,7 @@ namespace tw {
 PlayerControl& InstallDesktop(FrmPlayer& window) {
   auto* control = new PlayerControl(window);
   new Shortcuts(*control);
-  new DropTarget(window);
+  new DropTarget(*control);
   DescribeControls(window);
   return *control;
 }

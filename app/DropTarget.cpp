@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/FrmPlayer.h"
+#include "app/PlayerControl.h"
 #include "common/Error.h"
 #include "platform/dialogs/MsgBox.h"
 #include "playlist/FileUrl.h"
@@ -24,7 +25,8 @@ bool AnyUrl(const QMimeData* data) { return data != nullptr && data->hasUrls() &
 
 }  // namespace
 
-DropTarget::DropTarget(FrmPlayer& window) : QObject(&window), window_(window) {
+DropTarget::DropTarget(PlayerControl& control)
+    : QObject(&control), control_(control), window_(control.Window()) {
   window_.setAcceptDrops(true);
   window_.installEventFilter(this);
 }
@@ -52,7 +54,8 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
       const QList<QUrl> urls = drop->mimeData()->urls();
       // The drop is answered first: the dragging program waits for the
       // answer, and a message box about a refused file waits for the user.
-      QTimer::singleShot(0, this, [this, urls] {
+      // Then it waits as any request from outside the window does.
+      const auto add = [this, urls] {
         std::vector<std::string> names;
         for (const QUrl& url : urls) {
           try {
@@ -69,8 +72,9 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
             MsgBox(e.Description(), kVbInformation);
           }
         }
-        window_.AddNames(names);
-      });
+        control_.AddNames(names);
+      };
+      QTimer::singleShot(0, this, [this, add] { control_.Request(add); });
       return true;
     }
     default:

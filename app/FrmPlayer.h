@@ -79,7 +79,8 @@ class FrmPlayer : public QWidget,
   void OpenFiles(std::int16_t EmptyList, const std::string& FileName);
 
   // Several names at once, each taken as Add takes one (a play list adds its
-  // entries; a failure is shown and the other names go on). OpenNames: they
+  // entries; a failure is shown and the other names go on, but for the
+  // overflow of a full list, which is shown once and ends). OpenNames: they
   // replace the list and its first entry plays, as Open does for one name.
   // AddNames: they are appended; a list that was empty starts its first entry.
   // Empty names are passed over: they would ask with the dialog.

@@ -11,12 +11,15 @@
 #include "app/DisplayText.h"
 #include "app/DrawnItems.h"
 #include "app/FrmPlayer.h"
+#include "app/OutsideRequests.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
+#include "platform/dialogs/ErrorTrap.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/midifile/SongTitle.h"
 #include "playlist/MdlCodice.h"
+#include "playlist/PlaylistFile.h"
 #include "widgets/imgbtn/ImgBtn.h"
 
 namespace tw {
@@ -34,7 +37,8 @@ void ClickToggle(FrmPlayer& window, ImgBtn& button, void (FrmPlayer::*command)()
 
 }  // namespace
 
-PlayerControl::PlayerControl(FrmPlayer& window) : QObject(&window), window_(window) {
+PlayerControl::PlayerControl(FrmPlayer& window)
+    : QObject(&window), window_(window), requests_(new OutsideRequests(this)) {
   for (ImgBtn* button : {window_.CmdPlay, window_.CmdPause, window_.CmdStop, window_.CmdLoop}) {
     connect(button, &ImgBtn::PropertyChanged, this, [this](const std::string&) { NoteChange(); });
     // A user's click flips the Value without a notification of its own.
@@ -54,11 +58,15 @@ PlayerControl::PlayerControl(FrmPlayer& window) : QObject(&window), window_(wind
   connect(rows, &QAbstractItemModel::modelReset, this, renumbered);
   // The volume knob moves by drags, keys, the settings and this class alike.
   window_.ImgVolume->installEventFilter(this);
+  // The window never refuses to close; what waits then has no window to act on.
+  window_.installEventFilter(this);
 }
 
 bool PlayerControl::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_.ImgVolume && event->type() == QEvent::Move) {
     NoteChange();
+  } else if (watched == &window_ && event->type() == QEvent::Close) {
+    requests_->Close();
   }
   return QObject::eventFilter(watched, event);
 }
@@ -129,42 +137,52 @@ bool PlayerControl::CanGoPrevious() const {
   return count > 0 && (Loop() || MdlCodice::CurrentIndex > 1);
 }
 
+void PlayerControl::Request(std::function<void()> request) { requests_->Run(std::move(request)); }
+
 void PlayerControl::Play() {
-  switch (PlaybackStatus()) {
-    case Status::Playing:
-      return;
-    case Status::Paused:
-      ClickToggle(window_, *window_.CmdPlay, &FrmPlayer::CmdPlay_Click);
-      return;
-    case Status::Stopped:
-      break;
-  }
-  const int count = window_.LstFiles->count();
-  if (count == 0) {
-    return;  // the Play command would only ask for a choice no one can see
-  }
-  if (window_.LstFiles->selectedItems().isEmpty()) {
-    const int last = MdlCodice::CurrentIndex;
-    window_.SelectListRow(last >= 1 && last <= count ? last - 1 : 0);
-  }
-  ClickToggle(window_, *window_.CmdPlay, &FrmPlayer::CmdPlay_Click);
+  Request([this] {
+    switch (PlaybackStatus()) {
+      case Status::Playing:
+        return;
+      case Status::Paused:
+        ClickToggle(window_, *window_.CmdPlay, &FrmPlayer::CmdPlay_Click);
+        return;
+      case Status::Stopped:
+        break;
+    }
+    const int count = window_.LstFiles->count();
+    if (count == 0) {
+      return;  // the Play command would only ask for a choice no one can see
+    }
+    if (window_.LstFiles->selectedItems().isEmpty()) {
+      const int last = MdlCodice::CurrentIndex;
+      window_.SelectListRow(last >= 1 && last <= count ? last - 1 : 0);
+    }
+    ClickToggle(window_, *window_.CmdPlay, &FrmPlayer::CmdPlay_Click);
+  });
 }
 
 void PlayerControl::Pause() {
-  if (PlaybackStatus() == Status::Playing) {
-    ClickToggle(window_, *window_.CmdPause, &FrmPlayer::CmdPause_Click);
-  }
+  Request([this] {
+    if (PlaybackStatus() == Status::Playing) {
+      ClickToggle(window_, *window_.CmdPause, &FrmPlayer::CmdPause_Click);
+    }
+  });
 }
 
 void PlayerControl::PlayPause() {
-  if (PlaybackStatus() == Status::Playing) {
-    Pause();
-  } else {
-    Play();
-  }
+  Request([this] {
+    if (PlaybackStatus() == Status::Playing) {
+      Pause();
+    } else {
+      Play();
+    }
+  });
 }
 
-void PlayerControl::Stop() { ClickToggle(window_, *window_.CmdStop, &FrmPlayer::CmdStop_Click); }
+void PlayerControl::Stop() {
+  Request([this] { ClickToggle(window_, *window_.CmdStop, &FrmPlayer::CmdStop_Click); });
+}
 
 // Play goes on with a paused song rather than start the selected row, so a
 // paused song is stopped first.
@@ -177,33 +195,37 @@ void PlayerControl::PlayEntryAt(int index) {
 }
 
 void PlayerControl::Next() {
-  const int count = window_.LstFiles->count();
-  if (count == 0) {
-    return;
-  }
-  int next = MdlCodice::CurrentIndex + 1;
-  if (next > count) {
-    if (!Loop()) {
+  Request([this] {
+    const int count = window_.LstFiles->count();
+    if (count == 0) {
       return;
     }
-    next = 1;
-  }
-  PlayEntryAt(std::max(next, 1));
+    int next = MdlCodice::CurrentIndex + 1;
+    if (next > count) {
+      if (!Loop()) {
+        return;
+      }
+      next = 1;
+    }
+    PlayEntryAt(std::max(next, 1));
+  });
 }
 
 void PlayerControl::Previous() {
-  const int count = window_.LstFiles->count();
-  if (count == 0) {
-    return;
-  }
-  int previous = std::min(MdlCodice::CurrentIndex - 1, count);
-  if (previous < 1) {
-    if (!Loop()) {
+  Request([this] {
+    const int count = window_.LstFiles->count();
+    if (count == 0) {
       return;
     }
-    previous = count;
-  }
-  PlayEntryAt(previous);
+    int previous = std::min(MdlCodice::CurrentIndex - 1, count);
+    if (previous < 1) {
+      if (!Loop()) {
+        return;
+      }
+      previous = count;
+    }
+    PlayEntryAt(previous);
+  });
 }
 
 double PlayerControl::Volume() const {
@@ -229,31 +251,39 @@ void PlayerControl::SetVolume(double volume) {
     return;
   }
   volume = std::clamp(volume, 0.0, 1.0);
-  const double x1 = window_.LnVolume->X1();
-  const double span = window_.LnVolume->X2() - window_.ImgVolume->Width() - x1;
-  MoveKnobTo(true, static_cast<float>(x1 + volume * span));
+  Request([this, volume] {
+    const double x1 = window_.LnVolume->X1();
+    const double span = window_.LnVolume->X2() - window_.ImgVolume->Width() - x1;
+    MoveKnobTo(true, static_cast<float>(x1 + volume * span));
+  });
 }
 
 void PlayerControl::StepVolumeKnob(double fraction) {
-  const double span = window_.LnVolume->X2() - window_.ImgVolume->Width() - window_.LnVolume->X1();
-  MoveKnobTo(true, static_cast<float>(window_.ImgVolume->Left() + fraction * span));
+  Request([this, fraction] {
+    const double span = window_.LnVolume->X2() - window_.ImgVolume->Width() - window_.LnVolume->X1();
+    MoveKnobTo(true, static_cast<float>(window_.ImgVolume->Left() + fraction * span));
+  });
 }
 
 void PlayerControl::StepSeekKnob(double fraction) {
-  if (PlaybackStatus() != Status::Playing) {
-    return;
-  }
-  const double span = window_.LnSeek->X2() - window_.ImgSeek->Width() - window_.LnSeek->X1();
-  MoveKnobTo(false, static_cast<float>(window_.ImgSeek->Left() + fraction * span));
+  Request([this, fraction] {
+    if (PlaybackStatus() != Status::Playing) {
+      return;
+    }
+    const double span = window_.LnSeek->X2() - window_.ImgSeek->Width() - window_.LnSeek->X1();
+    MoveKnobTo(false, static_cast<float>(window_.ImgSeek->Left() + fraction * span));
+  });
 }
 
 bool PlayerControl::Loop() const { return window_.CmdLoop->Value() == kTrue; }
 
 // The Loop button has no command: its click only flips its Value.
 void PlayerControl::SetLoop(bool on) {
-  if (Loop() != on) {
-    window_.CmdLoop->SetValue(on ? kTrue : kFalse);
-  }
+  Request([this, on] {
+    if (Loop() != on) {
+      window_.CmdLoop->SetValue(on ? kTrue : kFalse);
+    }
+  });
 }
 
 std::int64_t PlayerControl::PositionUs() const {
@@ -279,48 +309,86 @@ std::int64_t PlayerControl::PositionUs() const {
 }
 
 void PlayerControl::SetPositionUs(std::int64_t position) {
-  if (!CanSeek()) {
-    return;
-  }
-  const double duration = MdlDirectX7::Duration();
-  const double seconds = std::clamp(static_cast<double>(position) / kMicrosPerSecond, 0.0, duration);
-  try {
-    // The engine restarts for 1 exactly, as for the seek knob.
-    MdlDirectX7::SeekSeconds(PlaybackStatus() == Status::Playing ? 1 : 0, seconds);
-    // Paused, no tick moves the knob: it is put at the new point here.
-    const double x1 = window_.LnSeek->X1();
-    const double span = window_.LnSeek->X2() - window_.ImgSeek->Width() - x1;
-    window_.ImgSeek->SetLeft(static_cast<float>(duration > 0 ? x1 + seconds / duration * span : x1));
-  } catch (const Error& e) {
-    MsgBox(e.Description(), kVbInformation);
-    return;
-  }
-  emit Seeked(PositionUs());
+  Request([this, position] {
+    if (!CanSeek()) {
+      return;
+    }
+    const double duration = MdlDirectX7::Duration();
+    const double seconds = std::clamp(static_cast<double>(position) / kMicrosPerSecond, 0.0, duration);
+    try {
+      // The engine restarts for 1 exactly, as for the seek knob.
+      MdlDirectX7::SeekSeconds(PlaybackStatus() == Status::Playing ? 1 : 0, seconds);
+      // Paused, no tick moves the knob: it is put at the new point here.
+      const double x1 = window_.LnSeek->X1();
+      const double span = window_.LnSeek->X2() - window_.ImgSeek->Width() - x1;
+      window_.ImgSeek->SetLeft(static_cast<float>(duration > 0 ? x1 + seconds / duration * span : x1));
+    } catch (const Error& e) {
+      MsgBox(e.Description(), kVbInformation);
+      return;
+    }
+    emit Seeked(PositionUs());
+  });
 }
 
 PlayerControl::Track PlayerControl::CurrentTrack() const { return track_; }
 
 void PlayerControl::Raise() {
-  if (window_.isMinimized()) {
-    window_.showNormal();
-  } else {
-    window_.show();
-  }
-  window_.raise();
-  window_.activateWindow();
+  Request([this] {
+    if (window_.isMinimized()) {
+      window_.showNormal();
+    } else {
+      window_.show();
+    }
+    window_.raise();
+    window_.activateWindow();
+  });
 }
 
-void PlayerControl::Quit() { window_.close(); }
+void PlayerControl::Quit() {
+  Request([this] { window_.close(); });
+}
 
-void PlayerControl::OpenNames(const std::vector<std::string>& names) {
-  std::vector<std::string> given;
-  std::copy_if(names.begin(), names.end(), std::back_inserter(given),
-               [](const std::string& n) { return !n.empty(); });
-  if (given.size() == 1) {
-    window_.OpenFiles(kTrue, given.front());
-  } else if (!given.empty()) {
-    window_.OpenNames(given);
+// Open disables the port box whatever it opened; from the desktop the box is
+// disabled only when a song plays once the names are in, so that a request
+// that opened nothing leaves the port choice as it was.
+void PlayerControl::FollowOpenPortRule() {
+  if (PlaybackStatus() == Status::Playing) {
+    window_.SetCmbPortEnabled(false);
   }
+}
+
+// The caller (a media control, a second launch) is answered first: a name
+// that cannot be read is said in a box, which waits for the user.
+void PlayerControl::OpenNames(const std::vector<std::string>& names) {
+  requests_->RunLater([this, names] { OpenReadable(names); });
+}
+
+void PlayerControl::OpenReadable(const std::vector<std::string>& names) {
+  // Checked when the request runs, not when it came: a file made or
+  // removed meanwhile counts as it is now. Each refusal is said once, in
+  // the words reading the file gives.
+  std::vector<std::string> readable;
+  for (const std::string& name : names) {
+    if (!name.empty() && Trapped([&] { MdlCodice::CheckReadableFile(name); })) {
+      readable.push_back(name);
+    }
+  }
+  if (readable.empty()) {
+    return;
+  }
+  if (readable.size() == 1) {
+    window_.OpenFiles(kTrue, readable.front());
+  } else {
+    window_.OpenNames(readable);
+  }
+  FollowOpenPortRule();
+}
+
+void PlayerControl::AddNames(const std::vector<std::string>& names) {
+  Request([this, names] {
+    window_.AddNames(names);
+    FollowOpenPortRule();
+  });
 }
 
 }  // namespace tw

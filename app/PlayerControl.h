@@ -2,18 +2,38 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tw {
 
 class FrmPlayer;
+class OutsideRequests;
 
 // The player as the desktop drives it: media controls over the session bus,
-// the keyboard, a second launch handing its files over. Every action runs the
-// window's own commands (a click's flip of a toggle's Value, then its Click
-// handler; a knob moved by the drag handlers), so the window shows the true
-// state whoever acted. GUI thread only.
+// the keyboard, a second launch handing its files over, drops. Every action
+// runs the window's own commands (a click's flip of a toggle's Value, then
+// its Click handler; a knob moved by the drag handlers), so the window shows
+// the true state whoever acted. Every action also goes through one gate
+// (OutsideRequests): while a command of the window waits in a message box or
+// a file dialog, the action waits too, and runs once the command is done.
+//
+// Where a desktop request deliberately differs from the click it stands for:
+// - Media keys never ask the user anything. Play with an empty list does
+//   nothing, where the Play button asks "Selezionare una musica" (a user
+//   pressing a key may not see the window); Pause while nothing plays does
+//   nothing, where the Pause button says "Devi prima suonare una musica".
+//   A song that fails to load is still said, as after a click.
+// - Space plays and pauses through this control, as a media key does, from
+//   wherever the focus is in the window (Shortcuts), where a click needs the
+//   Play or the Pause button; like Play above, it asks nothing.
+// - Names handed over (OpenUri, a second launch, a drop) are checked before
+//   the list is touched: what cannot be read is reported and the list stays,
+//   where Open, given a name, empties the list before it finds out.
+// - The port box follows Open's rule: after names were opened or dropped it
+//   is disabled when a song plays. A desktop open that leaves nothing playing
+//   leaves it as it was, where Open disables it even after a cancel.
 class PlayerControl : public QObject {
   Q_OBJECT
 
@@ -83,8 +103,17 @@ class PlayerControl : public QObject {
   void Quit();
   // Names handed over (a second launch, a media control's OpenUri), opened
   // as the command line opens them: one name as Open does, several each as
-  // its own entry; the first plays.
+  // its own entry; the first plays. Each name is first checked to be
+  // readable; what is not is reported and left out, and when nothing is left
+  // the list stays as it was. Runs once the caller has been answered.
   void OpenNames(const std::vector<std::string>& names);
+  // Names dropped on the window, already checked by the drop: appended as Add
+  // appends them; a list that was empty starts its first entry.
+  void AddNames(const std::vector<std::string>& names);
+
+  // Runs a request from outside the window through the gate: now, or once
+  // the command running and the requests before it are done.
+  void Request(std::function<void()> request);
 
  signals:
   // Something that the desktop shows may have changed: the transport state,
@@ -100,10 +129,13 @@ class PlayerControl : public QObject {
   void NoteChange();
   void PlayEntryAt(int index);
   void MoveKnobTo(bool volume, float left);
+  void FollowOpenPortRule();
+  void OpenReadable(const std::vector<std::string>& names);
 
   std::string PlayingPath() const;
 
   FrmPlayer& window_;
+  OutsideRequests* requests_;
   bool changePending_ = false;
   std::uint64_t listGeneration_ = 1;
   // The song last started, kept from the moment TxtFile showed it.

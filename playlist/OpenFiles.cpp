@@ -44,53 +44,56 @@ std::string Absolute(const std::string& name) {
 
 void OpenFiles(PlaylistWindow& window, SongEngine& engine, CmDlg& dialog, std::int16_t emptyList,
                const std::string& fileName) {
-  // Any value but 0 counts as true, as a Boolean test of it does.
-  const bool replace = emptyList != kFalse;
   // Memory running out on a huge file named .m3u, or a library's failure, is
   // shown like the program's own errors.
-  Trapped([&] {
-    dialog.Filter = kOpenFilter;
-    dialog.FilterIndex = 1;
-    dialog.FileName.clear();
-    dialog.MaxFileSize = kMaxAnswer;
-    dialog.Flags = kOpenFlags;
-    dialog.DialogTitle = "Apri File";
-    if (!replace) {
-      dialog.FilterIndex = 2;
-      dialog.Flags = kAddFlags;
-      dialog.DialogTitle = "Aggiungi File";
-    }
+  Trapped([&] { OpenFilesOrRaise(window, engine, dialog, emptyList, fileName); });
+}
 
-    if (fileName.empty()) {
-      dialog.ShowOpen();
-    } else {
-      dialog.FileName = Absolute(fileName);
-    }
-    const std::string answer = dialog.FileName;
-    if (answer.empty()) {
-      return;
-    }
+void OpenFilesOrRaise(PlaylistWindow& window, SongEngine& engine, CmDlg& dialog, std::int16_t emptyList,
+                      const std::string& fileName) {
+  // Any value but 0 counts as true, as a Boolean test of it does.
+  const bool replace = emptyList != kFalse;
+  dialog.Filter = kOpenFilter;
+  dialog.FilterIndex = 1;
+  dialog.FileName.clear();
+  dialog.MaxFileSize = kMaxAnswer;
+  dialog.Flags = kOpenFlags;
+  dialog.DialogTitle = "Apri File";
+  if (!replace) {
+    dialog.FilterIndex = 2;
+    dialog.Flags = kAddFlags;
+    dialog.DialogTitle = "Aggiungi File";
+  }
 
-    if (replace) {
-      // The song that plays goes on until entry 1 of the new list starts.
-      ClearEntries(window);
-    }
-    // ExtensionOf fails on a one-character answer, as every path function does.
-    if (ExtensionOf(answer) == ".M3U") {
-      // A multiple selection whose last name ends in ".m3u" lands here too and
-      // fails to open as one name; the old entries stay.
-      LoadPlaylistFile(window, answer);
-    } else if (answer.find(kSelectionSeparator) != std::string::npos) {
-      AddSelectedFiles(window, answer);
-    } else {
-      AddEntry(window, answer);
-    }
+  if (fileName.empty()) {
+    dialog.ShowOpen();
+  } else {
+    dialog.FileName = Absolute(fileName);
+  }
+  const std::string answer = dialog.FileName;
+  if (answer.empty()) {
+    return;
+  }
 
-    if (replace && window.ListRowCount() >= 1) {
-      CurrentIndex = 1;
-      PlayEntry(window, engine);
-    }
-  });
+  if (replace) {
+    // The song that plays goes on until entry 1 of the new list starts.
+    ClearEntries(window);
+  }
+  // ExtensionOf fails on a one-character answer, as every path function does.
+  if (ExtensionOf(answer) == ".M3U") {
+    // A multiple selection whose last name ends in ".m3u" lands here too and
+    // fails to open as one name; the old entries stay.
+    LoadPlaylistFile(window, answer);
+  } else if (answer.find(kSelectionSeparator) != std::string::npos) {
+    AddSelectedFiles(window, answer);
+  } else {
+    AddEntry(window, answer);
+  }
+
+  if (replace && window.ListRowCount() >= 1) {
+    CurrentIndex = 1;
+    PlayEntry(window, engine);
+  }
 }
 
 void OpenCommand(PlaylistWindow& window, SongEngine& engine, CmDlg& dialog) {

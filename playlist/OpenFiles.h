@@ -25,6 +25,12 @@ inline constexpr const char* kOpenFilter =
 void OpenFiles(PlaylistWindow& window, SongEngine& engine, CmDlg& dialog, std::int16_t emptyList,
                const std::string& fileName);
 
+// OpenFiles without its information box: a failure reaches the caller, and
+// what was done before it stays. For callers that open many names at once
+// and must tell one failure from another.
+void OpenFilesOrRaise(PlaylistWindow& window, SongEngine& engine, CmDlg& dialog, std::int16_t emptyList,
+                      const std::string& fileName);
+
 // The Open command: OpenFiles as Open with the dialog, then the port box is
 // disabled whatever happened.
 void OpenCommand(PlaylistWindow& window, SongEngine& engine, CmDlg& dialog);

@@ -1,7 +1,10 @@
 #include "playlist/PlaylistFile.h"
 
+#include <exception>
+
 #include "common/Error.h"
 #include "platform/dialogs/CmDlg.h"
+#include "platform/dialogs/ErrorTrap.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/files/FileIo.h"
 #include "playlist/FileUrl.h"
@@ -55,11 +58,15 @@ void AddPlaylistLines(PlaylistWindow& window, std::string_view bytes) {
 }
 
 void LoadPlaylistFile(PlaylistWindow& window, const std::string& path) {
-  PlaylistFolder = FolderOf(path);
   // Read without asking to write, so that a play list the user may read but
-  // not write (a shared or read-only folder) still opens; a name that names no
-  // file is created empty, as opening it for reading and writing would.
-  AddPlaylistLines(window, ReadWholeFileOrCreate(path));
+  // not write (a shared or read-only folder) still opens. A name that names
+  // no file is reported as missing: creating it would leave an empty file
+  // behind a mistyped name or a stale link, and the user asked to read.
+  const std::string bytes = ReadWholeFile(path);
+  // Taken once the file could be read: a failed open keeps the folder that
+  // the entries already in the list are relative to.
+  PlaylistFolder = FolderOf(path);
+  AddPlaylistLines(window, bytes);
 }
 
 void CheckReadableFile(const std::string& path) {
@@ -100,16 +107,28 @@ void SavePlaylistCommand(CmDlg& dialog) {
     MsgBox(e.Description(), kVbInformation);
     return;
   }
-  MsgBox("Temporaneamente sono salvati solo i percorsi assoluti.", kVbInformation);
+  // The name and the list are taken as they were when the dialog closed: the
+  // box below runs an event loop, and nothing that happens while it waits
+  // may choose another file or change what is written.
+  const std::string fileName = dialog.FileName;
+  std::string text;
+  std::exception_ptr textFailure;
   try {
+    text = PlaylistFileText();
+  } catch (const std::exception&) {
+    textFailure = std::current_exception();  // said after the box, as a failed write is
+  }
+  MsgBox("Temporaneamente sono salvati solo i percorsi assoluti.", kVbInformation);
+  Trapped([&] {
+    if (textFailure) {
+      std::rethrow_exception(textFailure);
+    }
     // A cancelled dialog leaves an empty name, whose opening fails and is
     // reported like any other failure. The old list is replaced only once the
     // new one is wholly on the disk: a failure midway (a full disk) leaves it
     // as it was, rather than the lines written before the failure.
-    ReplaceFileContent(dialog.FileName, PlaylistFileText());
-  } catch (const Error& e) {
-    MsgBox(e.Description(), kVbInformation);
-  }
+    ReplaceFileContent(fileName, text);
+  });
 }
 
 }  // namespace tw::MdlCodice

@@ -27,9 +27,11 @@ std::string ReadPlaylistLine(std::string_view bytes, std::size_t& pos);
 // refuses ends the reading by its error; the entries before it stay.
 void AddPlaylistLines(PlaylistWindow& window, std::string_view bytes);
 
-// Sets PlaylistFolder to the file's folder, then appends the file's entries.
-// A name that names no file creates it empty and adds nothing. Failures (an
-// unreadable file, a refused line) reach the caller; the file is closed by then.
+// Reads the file, sets PlaylistFolder to its folder, then appends its
+// entries. A name that names no file fails as missing and creates nothing;
+// a file that can be read but not written is read. Failures (a missing or
+// unreadable file, a refused line) reach the caller; the file is closed by
+// then, and a file that could not be read leaves PlaylistFolder as it was.
 void LoadPlaylistFile(PlaylistWindow& window, const std::string& path);
 
 // Raises the error that reading the file would give (not found, access

@@ -1,6 +1,7 @@
 #include "platform/dialogs/CmDlg.h"
 
 #include "common/Error.h"
+#include "platform/dialogs/ModalScope.h"
 
 namespace tw {
 
@@ -45,7 +46,11 @@ void CmDlg::Show(FileDialogKind kind) {
   const FileDialogRequest request{kind, Filter, FilterIndex, FileName, MaxFileSize, Flags, DialogTitle};
   // Copy first: a handler may install another one while it runs.
   FileDialogHandler handler = Handler();
-  std::string answer = handler ? handler(request) : std::string();
+  std::string answer;
+  if (handler) {
+    const ModalScope open;
+    answer = handler(request);
+  }
   if (MaxFileSize >= 0 && answer.size() > static_cast<std::size_t>(MaxFileSize)) {
     // A truncated list of names would add the wrong files; refuse it whole.
     FileName.clear();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/dialogs/ModalScope.h"
+
 namespace tw {
 
 namespace {
@@ -16,6 +18,7 @@ int MsgBox(const std::string& text, int style, const std::string& title) {
   // Copy first: a handler may install another one while it runs.
   MsgBoxHandler handler = Handler();
   if (handler) {
+    const ModalScope open;
     return handler(request);
   }
   std::fprintf(stderr, "%s: %s\n", request.Title.c_str(), request.Text.c_str());

@@ -138,20 +138,6 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-std::string ReadWholeFileOrCreate(const std::string& path) {
-  CheckFileName(path);
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) {
-    // Created only when it names nothing; a file the user may read but not
-    // write (a shared or read-only folder) is still read.
-    const OpenedFile created = OpenSystemFile(path, OpenFor::kReadingAndWritingOrNew);
-    if (created.length == 0) {
-      return {};
-    }
-  }
-  return ReadWholeFile(path);
-}
-
 std::string WriteTargetOf(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {

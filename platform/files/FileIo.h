@@ -51,10 +51,6 @@ void WriteAt(const FileDescriptor& fd, std::int64_t at, std::string_view bytes, 
 // The whole content of an existing file, within kMaxReadFileBytes.
 std::string ReadWholeFile(const std::string& path);
 
-// The same, but a missing file whose folder exists is created empty and gives
-// no bytes.
-std::string ReadWholeFileOrCreate(const std::string& path);
-
 // Gives the file the bytes as its whole content. They are written to a new
 // file in the same folder, flushed to the disk and renamed over the old one,
 // so a failure at any point (a full disk) leaves the old file whole and no

@@ -136,22 +136,21 @@ TEST_F(FileFailures, AFileThatMayNotBeReadIsPermissionDeniedEverywhere) {
   EXPECT_EQ(failures[2].description, failures[0].description);
 }
 
-// A missing file is the one case that differs, as the design of each use
-// wants: a song is not there, a play list or a settings file is created empty.
-TEST_F(FileFailures, AMissingFileIsNotFoundForASongAndCreatedForTheOthers) {
-  const std::string song = folder_ + "/gone.mid";
-  const Failure failure = FailureOf([&] { LoadSongFile(song); });
-  EXPECT_EQ(failure.number, kErrFileNotFound);
-  EXPECT_EQ(failure.description, "Impossibile trovare il file " + song + ".");
-  EXPECT_FALSE(std::filesystem::exists(song));
-
+// A missing file is the one case that differs: a song and a play list are
+// not there, and nothing is created in their place; the settings file, which
+// the player owns, is created empty.
+TEST_F(FileFailures, AMissingFileIsNotFoundForASongAndAListAndCreatedForTheSettings) {
   for (const Use& use : Uses()) {
-    if (std::string(use.name) == "song") {
-      continue;
+    const std::string path = folder_ + "/gone " + use.name;
+    const Failure failure = FailureOf([&] { use.open(path); });
+    const bool created = std::string(use.name) == "settings";
+    if (created) {
+      EXPECT_EQ(failure.number, 0) << use.name << ": " << failure.description;
+    } else {
+      EXPECT_EQ(failure.number, kErrFileNotFound) << use.name;
+      EXPECT_EQ(failure.description, "Impossibile trovare il file " + path + ".") << use.name;
     }
-    const std::string path = folder_ + "/" + use.name;
-    EXPECT_EQ(FailureOf([&] { use.open(path); }).number, 0) << use.name;
-    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << use.name;
+    EXPECT_EQ(std::filesystem::is_regular_file(path), created) << use.name;
   }
 }
 

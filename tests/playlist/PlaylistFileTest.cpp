@@ -118,11 +118,29 @@ TEST_F(PlaylistFiles, AOneCharacterLineStopsTheLoadAfterTheEntriesBeforeIt) {
   EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"/m/a.mid", "/m/b.mid", "/m/e.mid"}));
 }
 
-TEST_F(PlaylistFiles, AMissingListIsCreatedEmpty) {
-  const std::string path = folder_ + "new.m3u";
-  LoadPlaylistFile(window_, path);
-  EXPECT_EQ(EntryCount, 0);
-  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
+// A list is only read: a missing one is reported as missing and nothing is
+// created in its place, and one that may be read but not written still reads.
+// A list that could not be read leaves the folder that the entries already
+// there are relative to.
+TEST_F(PlaylistFiles, AMissingListIsReportedAndNotCreatedAndAReadOnlyOneReads) {
+  AddEntry(window_, "relative.mid");
+  PlaylistFolder = "/earlier/";
+  const std::string missing = folder_ + "new.m3u";
+  try {
+    LoadPlaylistFile(window_, missing);
+    ADD_FAILURE() << "a missing list was read";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Number(), kErrFileNotFound);
+    EXPECT_EQ(e.Description(), "Impossibile trovare il file " + missing + ".");
+  }
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(missing)));
+  EXPECT_EQ(PlaylistFolder, "/earlier/");
+  EXPECT_EQ(EntryPaths(), std::vector<std::string>{"relative.mid"});
+
+  const std::string readOnly = Write("shared.m3u", "/m/a.mid\r\n");
+  ::chmod(readOnly.c_str(), 0444);
+  LoadPlaylistFile(window_, readOnly);
+  EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"relative.mid", "/m/a.mid"}));
   EXPECT_EQ(PlaylistFolder, folder_);
 }
 
