@@ -91,7 +91,11 @@ TEST_F(DesktopNames, ANameThatIsNoUtf8ComesInByEveryDoorAsItsBytes) {
         launch->Open({QByteArray::fromStdString(latin)});
         QTest::qWait(20);
       },
-      [&] { mpris->OpenUri(QString::fromStdString(url)); },
+      [&] {
+        // The bus caller is answered first; the open runs from the event loop.
+        mpris->OpenUri(QString::fromStdString(url));
+        ASSERT_TRUE(QTest::qWaitFor([] { return MdlCodice::EntryCount == 1; }, 5000));
+      },
   };
   const char* names[] = {"drop", "second launch", "OpenUri"};
   for (std::size_t i = 0; i < std::size(doors); ++i) {
@@ -158,10 +162,12 @@ TEST_F(DesktopNames, ATrackIdOfAnEarlierListMovesNothing) {
   const std::string a = RealSong("a.mid");
   const std::string b = RealSong("b.mid");
   const std::string c = RealSong("c.mid");
+  // An open from the desktop runs from the event loop, after the caller's answer.
   control->OpenNames({a, b});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PlayingName() == "a.mid"; }, 5000));
   const QString first = TrackId();
   control->OpenNames({c, b});
-  ASSERT_EQ(PlayingName(), "c.mid");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PlayingName() == "c.mid"; }, 5000));
   const QString second = TrackId();
   EXPECT_NE(second, first);
   mpris->SetPosition(QDBusObjectPath(first), 60'000'000);
@@ -170,7 +176,9 @@ TEST_F(DesktopNames, ATrackIdOfAnEarlierListMovesNothing) {
   EXPECT_EQ(control->PositionUs(), 60'000'000);
 
   // The same list again: the same numbers, other ids.
+  control->SetPositionUs(10'000'000);
   control->OpenNames({c, b});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return control->PositionUs() < 1000; }, 5000));  // started again
   const QString third = TrackId();
   EXPECT_NE(third, second);
   mpris->SetPosition(QDBusObjectPath(second), 10'000'000);
