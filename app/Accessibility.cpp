@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "app/DisplayText.h"
 #include "app/AccessibleKnob.h"
 #include "app/AccessibleWindow.h"
+#include "app/DisplayText.h"
 #include "app/DrawnItems.h"
 #include "app/FocusMark.h"
 #include "app/FrmPlayer.h"
