@@ -77,10 +77,15 @@ QVariantMap MprisPlayer::Metadata() const {
     return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(kNoTrack)}};
   }
   const QString path = QString::fromUtf8(track.Path);
-  return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId(track))},
-          {QStringLiteral("mpris:length"), QVariant::fromValue(static_cast<qlonglong>(track.LengthUs))},
-          {QStringLiteral("xesam:url"), QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
-          {QStringLiteral("xesam:title"), QString::fromUtf8(track.Title)}};
+  QVariantMap metadata{
+      {QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId(track))},
+      {QStringLiteral("mpris:length"), QVariant::fromValue(static_cast<qlonglong>(track.LengthUs))},
+      {QStringLiteral("xesam:url"), QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
+      {QStringLiteral("xesam:title"), QString::fromUtf8(track.Title)}};
+  if (!track.Words.empty()) {
+    metadata.insert(QStringLiteral("xesam:asText"), QString::fromUtf8(track.Words));
+  }
+  return metadata;
 }
 
 double MprisPlayer::Volume() const { return control_.Volume(); }

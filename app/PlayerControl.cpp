@@ -11,6 +11,7 @@
 #include "app/DrawnItems.h"
 #include "app/FrmPlayer.h"
 #include "common/Error.h"
+#include "common/Lyric.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/MsgBox.h"
@@ -67,6 +68,7 @@ void PlayerControl::NoteChange() {
       const auto title = SongTitleOfFile(path);
       track_.Title = title ? *title : MdlCodice::FileNameOf(path.size() >= 2 ? path : std::string("  "));
       track_.LengthUs = static_cast<std::int64_t>(std::llround(MdlDirectX7::Duration() * kMicrosPerSecond));
+      track_.Words = LyricText(MdlDirectX7::SongLyrics());
     }
   }
   if (changePending_) {

@@ -28,6 +28,7 @@ class PlayerControl : public QObject {
     std::string Path;
     std::string Title;  // the song's own name, else the file's name
     std::int64_t LengthUs = 0;
+    std::string Words;  // the song's whole text, empty when it has none
   };
 
   explicit PlayerControl(FrmPlayer& window);

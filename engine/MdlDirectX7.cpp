@@ -360,6 +360,13 @@ double PositionSeconds() {
 
 double StartOffsetSeconds() { return State().Segment ? SongSeconds(State(), State().StartOffset) : 0.0; }
 
+std::vector<LyricSyllable> SongLyrics() {
+  EngineState& s = State();
+  return s.Segment ? s.Segment->GetLyrics() : std::vector<LyricSyllable>();
+}
+
+double SecondsAt(std::int32_t musicTime) { return State().Segment ? SongSeconds(State(), musicTime) : 0.0; }
+
 std::int32_t StartOffset() { return State().StartOffset; }
 double Tempo() { return State().Tempo; }
 double Duration() { return State().Duration; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Lyric.h"
 #include "common/MusicTime.h"
 
 // The operations the music engine needs from a music platform, and nothing
@@ -63,6 +64,9 @@ class DirectMusicSegment {
   // The song's tempo changes in music time, sorted, the first at time 0.
   // A song that sets no tempo has one point: 120 bpm at 0.
   virtual std::vector<TempoPoint> GetTempoMap() = 0;
+  // The song's words in singing order, each at its music time; empty for a
+  // song without words.
+  virtual std::vector<LyricSyllable> GetLyrics() = 0;
 };
 
 class DirectMusicSegmentState {

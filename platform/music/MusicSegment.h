@@ -18,6 +18,7 @@ class MusicSegment final : public DirectMusicSegment {
   void SetStartPoint(std::int32_t musicTime) override;
   std::int32_t GetLength() override { return data_->song.Length; }
   std::vector<TempoPoint> GetTempoMap() override { return data_->tempo.Points(); }
+  std::vector<LyricSyllable> GetLyrics() override;
 
   const std::shared_ptr<const SongData>& Data() const noexcept { return data_; }
   std::int32_t StartPoint() const noexcept { return startPoint_; }

@@ -332,3 +332,30 @@ TEST_F(TwoTempoTest, PositionFollowsTheTempoChanges) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw::test {
+namespace {
+
+// The words reach the window with the song they belong to, and their times
+// on the clock the position is shown on.
+TEST_F(EngineTest, LyricsAreTheLoadedSongsOnTheSongsClock) {
+  EXPECT_TRUE(Engine::SongLyrics().empty()) << "before any song";
+  Engine::InitPerformance();
+  FakeSong sung;
+  sung.Length = 6144;
+  sung.TempoMap = {{0, 120.0}, {1536, 60.0}};
+  sung.Lyrics = {{768, "Hel", true, false}, {2304, "lo", false, false}};
+  fake->AddSong("/m/sung.kar", sung);
+  fake->AddSong("/m/plain.mid", 1536);
+  Engine::LoadSong("/m/sung.kar");
+  const std::vector<LyricSyllable> words = Engine::SongLyrics();
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[1].Text, "lo");
+  EXPECT_DOUBLE_EQ(Engine::SecondsAt(words[0].Time), 0.5);
+  EXPECT_DOUBLE_EQ(Engine::SecondsAt(words[1].Time), 2.0);  // 1 s at 120, then 1 s at 60
+  Engine::LoadSong("/m/plain.mid");
+  EXPECT_TRUE(Engine::SongLyrics().empty());
+}
+
+}  // namespace
+}  // namespace tw::test

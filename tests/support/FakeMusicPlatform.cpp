@@ -99,6 +99,10 @@ class FakeSegment : public DirectMusicSegment {
     }
     return song_.TempoMap;
   }
+  std::vector<LyricSyllable> GetLyrics() override {
+    impl_->Record(Name() + ".GetLyrics()", "GetLyrics", true);
+    return song_.Lyrics;
+  }
 
   const std::string& File() const { return file_; }
   const FakeSong& Song() const { return song_; }
@@ -302,7 +306,7 @@ void FakeMusicPlatform::AddSong(const std::string& fileName, FakeSong song) {
 }
 void FakeMusicPlatform::AddSong(const std::string& fileName, std::int32_t length, double tempo,
                                 std::vector<TempoPoint> tempoMap) {
-  AddSong(fileName, FakeSong{length, tempo, std::move(tempoMap)});
+  AddSong(fileName, FakeSong{length, tempo, std::move(tempoMap), {}});
 }
 void FakeMusicPlatform::FailOn(const std::string& operation) { impl_->failing.insert(operation); }
 void FakeMusicPlatform::FailOnce(const std::string& operation) { impl_->failingOnce.insert(operation); }

@@ -18,6 +18,7 @@ struct FakeSong {
   std::int32_t Length = 0;
   double Tempo = 120.0;              // what GetTempo gives once the song was started
   std::vector<TempoPoint> TempoMap;  // empty: one point, Tempo at 0
+  std::vector<LyricSyllable> Lyrics;
 };
 
 // A recording fake of the music platform with a manual clock.
