@@ -67,6 +67,10 @@ class DirectMusicSegment {
   // The song's words in singing order, each at its music time; empty for a
   // song without words.
   virtual std::vector<LyricSyllable> GetLyrics() = 0;
+  // Empty, or why the song plays with the synthesizer's usual instruments
+  // rather than the sound bank its file carries (a damaged bank, one the
+  // synthesizer cannot read). Known once the segment has been played.
+  virtual std::string GetBankWarning() = 0;
 };
 
 class DirectMusicSegmentState {

@@ -48,9 +48,14 @@ int main(int argc, char** argv) {
     // before the song is rendered; a failure later removes the partial file.
     tw::WavWriter wav(files[1], static_cast<std::uint32_t>(kSampleRate));
     const auto host = tw::CreateOfflineSynth(soundFont, kSampleRate);
-    tw::RenderSongFileTo(host, files[0], [&wav](const float* left, const float* right, int frames) {
-      wav.Write(left, right, static_cast<std::size_t>(frames));
-    });
+    tw::RenderSongFileTo(
+        host, files[0],
+        [&wav](const float* left, const float* right, int frames) {
+          wav.Write(left, right, static_cast<std::size_t>(frames));
+        },
+        5.0,
+        // The song still renders, with the usual instruments: said, not failed.
+        [](const std::string& warning) { std::fprintf(stderr, "tunewheel-render: %s\n", warning.c_str()); });
     wav.Finish();
   } catch (const tw::Error& e) {
     std::fprintf(stderr, "tunewheel-render: %s\n", e.Description().c_str());

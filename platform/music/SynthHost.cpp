@@ -14,6 +14,7 @@
 #include "platform/music/LibraryLog.h"
 #include "platform/music/NotifyChannel.h"
 #include "platform/music/Player.h"
+#include "platform/music/SongFontStack.h"
 #include "platform/music/SoundFontPath.h"
 
 namespace tw {
@@ -134,12 +135,14 @@ void SynthHost::Load() {
     if (!synth) {
       throw Error(kErrPlatform, "Impossibile avviare il sintetizzatore: " + TakeLibraryError());
     }
+    InstallMemoryFontLoader(synth.get(), settings_.get());
     if (fluid_synth_sfload(synth.get(), soundFontPath_.c_str(), 1) == FLUID_FAILED) {
       throw Error(kErrPlatform,
                   "Impossibile caricare il SoundFont " + soundFontPath_ + ": " + TakeLibraryError());
     }
     std::lock_guard lock(mutex_);
     synthOut_ = std::make_unique<FluidOut>(synth.get());
+    songFonts_ = std::make_unique<SongFontStack>(synth.get());
     synth_ = std::move(synth);
   } catch (const Error& e) {
     std::lock_guard lock(readyMutex_);
@@ -372,6 +375,22 @@ void SynthHost::Detach(Player* player, std::uint16_t silence) {
     }
   }
   silence_ |= silence;
+}
+
+std::string SynthHost::StackSongBank(const std::shared_ptr<const SongBank>& bank) {
+  if (bank) {
+    try {
+      WaitReady();
+    } catch (const Error&) {
+      return {};  // no SoundFont at all: the song's start reports that
+    }
+  } else {
+    std::lock_guard lock(readyMutex_);
+    if (!loaded_) {
+      return {};  // nothing can have been stacked yet
+    }
+  }
+  return songFonts_ ? songFonts_->Stack(bank) : std::string();
 }
 
 void SynthHost::SetLevel(std::int32_t hundredthsDb) noexcept {

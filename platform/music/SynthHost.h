@@ -20,6 +20,8 @@ namespace tw {
 
 class NotifyChannel;
 class Player;
+class SongFontStack;
+struct SongBank;
 
 // The built-in synthesizer: one FluidSynth synthesizer with its SoundFont,
 // shared by every performance that plays on port 1, and the clock that drives
@@ -96,6 +98,13 @@ class SynthHost {
   // With Mutex() held.
   void AddSilenceLocked(std::uint16_t channels) noexcept { silence_ |= channels; }
 
+  // The bank a song brings goes over the SoundFont for that song (see
+  // SongFontStack); nullptr for a song without one takes the last song's off.
+  // A song with a bank waits here for the SoundFont: whether its own bank
+  // loads must be known before it starts. GUI thread. Returns "" or the
+  // message why the song plays with the SoundFont alone.
+  std::string StackSongBank(const std::shared_ptr<const SongBank>& bank);
+
   // The master level in hundredths of a decibel (0 is the platform's default).
   void SetLevel(std::int32_t hundredthsDb) noexcept;
 
@@ -128,6 +137,7 @@ class SynthHost {
   FluidSynthPtr synth_;
   FluidDriverPtr driver_;  // the worker's alone
   std::unique_ptr<MidiOut> synthOut_;
+  std::unique_ptr<SongFontStack> songFonts_;  // made with the synthesizer; GUI thread after that
 
   std::mutex readyMutex_;
   std::condition_variable readyChanged_;

@@ -103,6 +103,9 @@ class FakeSegment : public DirectMusicSegment {
     impl_->Record(Name() + ".GetLyrics()", "GetLyrics", true);
     return song_.Lyrics;
   }
+  // Not recorded: the engine asks after every load, and the records of the
+  // load's calls stay those of the platform's work.
+  std::string GetBankWarning() override { return song_.BankWarning; }
 
   const std::string& File() const { return file_; }
   const FakeSong& Song() const { return song_; }
@@ -306,7 +309,7 @@ void FakeMusicPlatform::AddSong(const std::string& fileName, FakeSong song) {
 }
 void FakeMusicPlatform::AddSong(const std::string& fileName, std::int32_t length, double tempo,
                                 std::vector<TempoPoint> tempoMap) {
-  AddSong(fileName, FakeSong{length, tempo, std::move(tempoMap), {}});
+  AddSong(fileName, FakeSong{length, tempo, std::move(tempoMap), {}, {}});
 }
 void FakeMusicPlatform::FailOn(const std::string& operation) { impl_->failing.insert(operation); }
 void FakeMusicPlatform::FailOnce(const std::string& operation) { impl_->failingOnce.insert(operation); }

@@ -19,6 +19,7 @@ struct FakeSong {
   double Tempo = 120.0;              // what GetTempo gives once the song was started
   std::vector<TempoPoint> TempoMap;  // empty: one point, Tempo at 0
   std::vector<LyricSyllable> Lyrics;
+  std::string BankWarning;  // what the segment says once played
 };
 
 // A recording fake of the music platform with a manual clock.
