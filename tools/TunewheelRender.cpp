@@ -16,6 +16,8 @@
 namespace {
 
 constexpr double kSampleRate = 44100.0;
+// How long the release tail may ring after the song's end.
+constexpr double kTailLimitSeconds = 5.0;
 
 int Usage() {
   std::fprintf(stderr, "usage: tunewheel-render [--soundfont PATH] IN OUT.wav\n");
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
         [&wav](const float* left, const float* right, int frames) {
           wav.Write(left, right, static_cast<std::size_t>(frames));
         },
-        5.0,
+        kTailLimitSeconds,
         // The song still renders, with the usual instruments: said, not failed.
         [](const std::string& warning) { std::fprintf(stderr, "tunewheel-render: %s\n", warning.c_str()); });
     wav.Finish();
