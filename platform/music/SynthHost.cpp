@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "common/MidiBytes.h"
 #include "platform/music/FluidOut.h"
@@ -100,7 +101,12 @@ void SynthHost::Run() {
   }
   if (failed) {
     ReportLoadFailure();
-  } else if (output_ == Output::Device) {
+  } else {
+    // Before anything renders: a song that started while the SoundFont
+    // loaded plays its first note with its own bank.
+    StackPendingBank();
+  }
+  if (!failed && output_ == Output::Device) {
     // The device is tried once at load, so that a machine without one says so
     // at start-up; the output then closes again unless a song wants it.
     OpenOutput();
@@ -142,7 +148,6 @@ void SynthHost::Load() {
     }
     std::lock_guard lock(mutex_);
     synthOut_ = std::make_unique<FluidOut>(synth.get());
-    songFonts_ = std::make_unique<SongFontStack>(synth.get());
     synth_ = std::move(synth);
   } catch (const Error& e) {
     std::lock_guard lock(readyMutex_);
@@ -378,19 +383,36 @@ void SynthHost::Detach(Player* player, std::uint16_t silence) {
 }
 
 std::string SynthHost::StackSongBank(const std::shared_ptr<const SongBank>& bank) {
-  if (bank) {
-    try {
-      WaitReady();
-    } catch (const Error&) {
-      return {};  // no SoundFont at all: the song's start reports that
+  std::lock_guard lock(bankMutex_);
+  if (!songFonts_) {
+    pendingBank_ = bank;  // the SoundFont still loads (or failed, and nothing plays)
+    return {};
+  }
+  return songFonts_->Stack(bank);
+}
+
+std::string SynthHost::TakeBankWarning() {
+  std::lock_guard lock(bankMutex_);
+  return std::exchange(bankWarning_, std::string());
+}
+
+void SynthHost::StackPendingBank() {
+  std::string warning;
+  {
+    std::lock_guard lock(bankMutex_);
+    songFonts_ = std::make_unique<SongFontStack>(synth_.get());
+    if (pendingBank_) {
+      warning = songFonts_->Stack(pendingBank_);
+      pendingBank_.reset();
     }
-  } else {
-    std::lock_guard lock(readyMutex_);
-    if (!loaded_) {
-      return {};  // nothing can have been stacked yet
+    bankWarning_ = warning;
+  }
+  if (!warning.empty()) {
+    std::lock_guard lock(outputMutex_);
+    if (failureChannel_) {
+      failureChannel_->Signal();
     }
   }
-  return songFonts_ ? songFonts_->Stack(bank) : std::string();
 }
 
 void SynthHost::SetLevel(std::int32_t hundredthsDb) noexcept {
