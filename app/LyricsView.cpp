@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeySequence>
+#include <QRect>
 #include <QShortcut>
 #include <QTimer>
 #include <utility>
@@ -26,6 +27,7 @@ constexpr int kTickMs = 20;
 // Ctrl+T, "testo": free among the window's keys (Space, Ctrl+O, Ctrl+S,
 // Ctrl+Q, and the list's and knobs' own keys).
 const QKeySequence kToggleKey(Qt::CTRL | Qt::Key_T);
+constexpr int kGapBelowPlayer = 8;  // pixels
 
 }  // namespace
 
@@ -58,7 +60,7 @@ LyricsView::LyricsView(PlayerControl& control, std::string statePath)
     // After the player window has shown, so that it comes up first.
     QTimer::singleShot(0, this, [this] {
       if (!playerClosing_) {
-        window_->show();
+        Show();
         Follow();
       }
     });
@@ -67,9 +69,20 @@ LyricsView::LyricsView(PlayerControl& control, std::string statePath)
 
 void LyricsView::Toggle() { SetOpen(!window_->isVisible()); }
 
+void LyricsView::Show() {
+  if (!placed_) {
+    // The first time, just below the player, where it covers none of its
+    // controls; after that wherever the user moved it.
+    const QRect player = control_.Window().frameGeometry();
+    window_->move(player.left(), player.bottom() + kGapBelowPlayer);
+    placed_ = true;
+  }
+  window_->show();
+}
+
 void LyricsView::SetOpen(bool open) {
   if (open) {
-    window_->show();
+    Show();
     window_->raise();
   } else {
     window_->hide();

@@ -33,6 +33,7 @@ class LyricsView : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Show();
   void SetOpen(bool open);
   void Follow();
   void Tick();
@@ -48,6 +49,7 @@ class LyricsView : public QObject {
   // Set while the player window closes: the lyrics window goes with it but
   // stays open in the kept state.
   bool playerClosing_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace tw

@@ -23,6 +23,10 @@ std::string LyricText(const std::vector<LyricSyllable>& syllables) {
     for (std::size_t i = line.First; i < line.First + line.Count; ++i) {
       text += syllables[i].Text;
     }
+    // The space a line's last piece ends with separates it from nothing.
+    while (!text.empty() && text.back() == ' ') {
+      text.pop_back();
+    }
   }
   return text;
 }

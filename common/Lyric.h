@@ -28,8 +28,9 @@ struct LyricLine {
 // The pieces grouped into lines; the first piece always starts one.
 std::vector<LyricLine> LyricLines(const std::vector<LyricSyllable>& syllables);
 
-// The whole text: one line of text a line, a blank line before each
-// paragraph but the first. Empty for a song without words.
+// The whole text: one line of text a line (without the spaces it ends
+// with), a blank line before each paragraph but the first. Empty for a song
+// without words.
 std::string LyricText(const std::vector<LyricSyllable>& syllables);
 
 }  // namespace tw
