@@ -95,7 +95,8 @@ TEST_F(LyricsViewTest, CtrlTOpensAndClosesTheWindowAndKeepsTheChoice) {
   PressToggle();
   ASSERT_TRUE(Lyrics().isVisible());
   EXPECT_TRUE(Lyrics().isWindow()) << "a window of its own, not a part of the player's";
-  EXPECT_GT(Lyrics().geometry().top(), window->frameGeometry().bottom()) << "below the player, covering nothing";
+  EXPECT_GT(Lyrics().geometry().top(), window->frameGeometry().bottom())
+      << "below the player, covering nothing";
   EXPECT_EQ(ReadRaw(config.StateFile()), "Open=1\n");
   EXPECT_EQ(Lyrics().MessageText().toStdString(), "Nessun brano.");
   PressToggle();
