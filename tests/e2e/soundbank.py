@@ -78,3 +78,22 @@ def strongest(samples, rate, frequencies):
             s1, s2 = x + c * s1 - s2, s1
         return s1 * s1 + s2 * s2 - c * s1 * s2
     return max(frequencies, key=power), {f: power(f) for f in frequencies}
+
+
+def sine_dls():
+    """A DLS level 1 bank with instrument 0 of bank 0: the same looped sine."""
+    periods = 100
+    samples = [round(12000 * math.sin(2 * math.pi * i / PERIOD)) for i in range(PERIOD * periods)]
+    loop = struct.pack("<IIII", 16, 0, PERIOD * 10, PERIOD * 80)
+    wsmp = _chunk(b"wsmp", struct.pack("<IHhiII", 20, ROOT_KEY, 0, 0, 0, 1) + loop)
+    rgnh = _chunk(b"rgnh", struct.pack("<HHHHHH", 0, 127, 0, 127, 0, 0))
+    wlnk = _chunk(b"wlnk", struct.pack("<HHII", 0, 0, 1, 0))
+    region = _list(b"rgn ", rgnh, wsmp, wlnk)
+    insh = _chunk(b"insh", struct.pack("<III", 1, 0, 0))
+    instrument = _list(b"ins ", insh, _list(b"lrgn", region), _list(b"INFO", _chunk(b"INAM", b"Sine\0")))
+    fmt = _chunk(b"fmt ", struct.pack("<HHIIHH", 1, 1, RATE, RATE * 2, 2, 16))
+    wave_data = _chunk(b"data", struct.pack(f"<{len(samples)}h", *samples))
+    wvpl = _list(b"wvpl", _list(b"wave", fmt, wsmp, wave_data))
+    body = (b"DLS " + _chunk(b"colh", struct.pack("<I", 1)) + _chunk(b"vers", struct.pack("<II", 1, 0))
+            + _list(b"lins", instrument) + _chunk(b"ptbl", struct.pack("<III", 8, 1, 0)) + wvpl)
+    return b"RIFF" + struct.pack("<I", len(body)) + body

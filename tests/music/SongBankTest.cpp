@@ -120,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Heard::Piano, "Il banco di suoni del brano è danneggiato"},
         BankCase{"NoPresets", RmiWithBank(ToneSong(1), WithSize(kFont, "phdr", 0)), Heard::Piano,
                  "Il banco di suoni del brano è danneggiato"},
+        // FluidSynth reads DLS when it is built with libinstpatch, as
+        // Debian's is; the bank goes to it through a file held in memory.
+        BankCase{"Dls", RmiWithBank(ToneSong(1), ToneDls()), Heard::Tone, ""},
         BankCase{"UnreadableDls", RmiWithBank(ToneSong(1), Dls()), Heard::Piano,
                  "Il banco DLS del brano non si può leggere con FluidSynth"}),
     [](const ::testing::TestParamInfo<BankCase>& param) { return std::string(param.param.name); });

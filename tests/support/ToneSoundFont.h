@@ -99,6 +99,42 @@ inline Bytes ToneSoundFont() {
   return Chunk("RIFF", body);
 }
 
+// The same tone as a DLS (level 1) bank: instrument 0 of bank 0.
+inline Bytes ToneDls() {
+  using namespace tone_detail;
+  constexpr int kPeriod = 36;
+  constexpr int kPeriods = 100;
+  Bytes samples;
+  for (int i = 0; i < kPeriod * kPeriods; ++i) {
+    const auto v = static_cast<std::int16_t>(std::lround(12000.0 * std::sin(2.0 * M_PI * i / kPeriod)));
+    Le(samples, static_cast<std::uint16_t>(v), 2);
+  }
+  Bytes wsmp;  // size, unity note, fine tune, gain, options, one loop
+  Le(wsmp, 20, 4), Le(wsmp, kToneKey, 2), Le(wsmp, 0, 2), Le(wsmp, 0, 4), Le(wsmp, 0, 4), Le(wsmp, 1, 4);
+  Le(wsmp, 16, 4), Le(wsmp, 0, 4), Le(wsmp, kPeriod * 10, 4), Le(wsmp, kPeriod * 80, 4);
+  Bytes rgnh;  // keys 0-127, velocities 0-127
+  Le(rgnh, 0, 2), Le(rgnh, 127, 2), Le(rgnh, 0, 2), Le(rgnh, 127, 2), Le(rgnh, 0, 2), Le(rgnh, 0, 2);
+  Bytes wlnk;  // the first wave of the pool, mono
+  Le(wlnk, 0, 2), Le(wlnk, 0, 2), Le(wlnk, 1, 4), Le(wlnk, 0, 4);
+  Bytes insh;  // one region, bank 0, program 0
+  Le(insh, 1, 4), Le(insh, 0, 4), Le(insh, 0, 4);
+  const Bytes region = List("rgn ", {Chunk("rgnh", rgnh), Chunk("wsmp", wsmp), Chunk("wlnk", wlnk)});
+  const Bytes instrument = List("ins ", {Chunk("insh", insh), List("lrgn", {region})});
+  Bytes fmt;  // PCM, mono, 44.1 kHz, 16-bit
+  Le(fmt, 1, 2), Le(fmt, 1, 2), Le(fmt, 44100, 4), Le(fmt, 88200, 4), Le(fmt, 2, 2), Le(fmt, 16, 2);
+  const Bytes wave = List("wave", {Chunk("fmt ", fmt), Chunk("wsmp", wsmp), Chunk("data", samples)});
+  Bytes colh, ptbl;
+  Le(colh, 1, 4);
+  Le(ptbl, 8, 4), Le(ptbl, 1, 4), Le(ptbl, 0, 4);
+  Bytes body;
+  Tag(body, "DLS ");
+  for (const Bytes& part :
+       {Chunk("colh", colh), List("lins", {instrument}), Chunk("ptbl", ptbl), List("wvpl", {wave})}) {
+    body.insert(body.end(), part.begin(), part.end());
+  }
+  return Chunk("RIFF", body);
+}
+
 // The offset of a sub-chunk's size field in a file, found by its tag.
 inline std::size_t SizeFieldOf(const Bytes& file, const char* tag) {
   const std::string text(file.begin(), file.end());
