@@ -359,3 +359,30 @@ TEST_F(EngineTest, LyricsAreTheLoadedSongsOnTheSongsClock) {
 
 }  // namespace
 }  // namespace tw::test
+
+namespace tw::test {
+namespace {
+
+// A song whose own sound bank the platform refused plays all the same, and
+// the user is told why it sounds other than its maker meant.
+TEST_F(EngineTest, ARefusedSoundBankIsToldAndTheSongStillPlays) {
+  Engine::InitPerformance();
+  boxes.Clear();
+  FakeSong song;
+  song.Length = 3072;
+  song.BankWarning = "Il banco di suoni del brano è danneggiato: il brano suona con il SoundFont consueto.";
+  fake->AddSong("/m/own.rmi", song);
+  fake->AddSong("/m/plain.mid", 3072);
+  Engine::LoadSong("/m/own.rmi");
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].Text, song.BankWarning);
+  EXPECT_EQ(boxes.Shown()[0].Title, "Attenzione");
+  EXPECT_EQ(boxes.Shown()[0].Style, kVbInformation);
+  Engine::PlaySong();
+  EXPECT_TRUE(fake->Playing());
+  Engine::LoadSong("/m/plain.mid");
+  EXPECT_EQ(boxes.Shown().size(), 1u) << "a song whose bank is fine, or that has none, says nothing";
+}
+
+}  // namespace
+}  // namespace tw::test
