@@ -67,14 +67,14 @@ class LyricsViewTest : public DesktopTest {
   // "Twin kle twin kle" then "lit tle star", a piece every half second at
   // 120 bpm (768 ticks), the first at 0.5 s.
   std::string SungSong(const std::string& name) {
-    FakeSong song;
-    song.Length = 20 * kTicksPerSecondAt120;
     const char* pieces[] = {"Twin", "kle ", "twin", "kle", "lit", "tle ", "star"};
+    std::vector<LyricSyllable> words;
     for (int i = 0; i < 7; ++i) {
-      song.Lyrics.push_back(LyricSyllable{768 * (i + 1), pieces[i], i == 0 || i == 4, false});
+      words.push_back(LyricSyllable{768 * (i + 1), pieces[i], i == 0 || i == 4, false});
     }
     const std::string path = "/songs/" + name;
-    fake.AddSong(path, song);
+    fake.AddSong(path, 20 * kTicksPerSecondAt120);
+    fake.SetSongWords(path, words);
     MdlCodice::AddEntry(*window, path);
     return path;
   }

@@ -341,11 +341,8 @@ namespace {
 TEST_F(EngineTest, LyricsAreTheLoadedSongsOnTheSongsClock) {
   EXPECT_TRUE(Engine::SongLyrics().empty()) << "before any song";
   Engine::InitPerformance();
-  FakeSong sung;
-  sung.Length = 6144;
-  sung.TempoMap = {{0, 120.0}, {1536, 60.0}};
-  sung.Lyrics = {{768, "Hel", true, false}, {2304, "lo", false, false}};
-  fake->AddSong("/m/sung.kar", sung);
+  fake->AddSong("/m/sung.kar", 6144, 120.0, {{0, 120.0}, {1536, 60.0}});
+  fake->SetSongWords("/m/sung.kar", {{768, "Hel", true, false}, {2304, "lo", false, false}});
   fake->AddSong("/m/plain.mid", 1536);
   Engine::LoadSong("/m/sung.kar");
   const std::vector<LyricSyllable> words = Engine::SongLyrics();
@@ -368,14 +365,14 @@ namespace {
 TEST_F(EngineTest, ARefusedSoundBankIsToldAndTheSongStillPlays) {
   Engine::InitPerformance();
   boxes.Clear();
-  FakeSong song;
-  song.Length = 3072;
-  song.BankWarning = "Il banco di suoni del brano è danneggiato: il brano suona con il SoundFont consueto.";
-  fake->AddSong("/m/own.rmi", song);
+  const std::string warning =
+      "Il banco di suoni del brano è danneggiato: il brano suona con il SoundFont consueto.";
+  fake->AddSong("/m/own.rmi", 3072);
+  fake->SetBankWarning("/m/own.rmi", warning);
   fake->AddSong("/m/plain.mid", 3072);
   Engine::LoadSong("/m/own.rmi");
   ASSERT_EQ(boxes.Shown().size(), 1u);
-  EXPECT_EQ(boxes.Shown()[0].Text, song.BankWarning);
+  EXPECT_EQ(boxes.Shown()[0].Text, warning);
   EXPECT_EQ(boxes.Shown()[0].Title, "Attenzione");
   EXPECT_EQ(boxes.Shown()[0].Style, kVbInformation);
   Engine::PlaySong();

@@ -25,6 +25,8 @@ struct FakeMusicPlatform::Impl {
 
   std::vector<std::string> portNames{"Microsoft Synthesizer"};
   std::map<std::string, FakeSong> songs;
+  std::map<std::string, std::vector<LyricSyllable>> words;
+  std::map<std::string, std::string> bankWarnings;
   std::set<std::string> failing;
   std::set<std::string> failingOnce;
   std::map<std::string, std::function<void()>> raisingOnce;
@@ -101,11 +103,15 @@ class FakeSegment : public DirectMusicSegment {
   }
   std::vector<LyricSyllable> GetLyrics() override {
     impl_->Record(Name() + ".GetLyrics()", "GetLyrics", true);
-    return song_.Lyrics;
+    const auto found = impl_->words.find(file_);
+    return found == impl_->words.end() ? std::vector<LyricSyllable>() : found->second;
   }
   // Not recorded: the engine asks after every load, and the records of the
   // load's calls stay those of the platform's work.
-  std::string GetBankWarning() override { return song_.BankWarning; }
+  std::string GetBankWarning() override {
+    const auto found = impl_->bankWarnings.find(file_);
+    return found == impl_->bankWarnings.end() ? std::string() : found->second;
+  }
 
   const std::string& File() const { return file_; }
   const FakeSong& Song() const { return song_; }
@@ -304,12 +310,20 @@ MdlDirectX7::DirectXFactory FakeMusicPlatform::Factory() {
 }
 
 void FakeMusicPlatform::SetPortNames(std::vector<std::string> names) { impl_->portNames = std::move(names); }
+void FakeMusicPlatform::SetSongWords(const std::string& fileName, std::vector<LyricSyllable> words) {
+  impl_->words[fileName] = std::move(words);
+}
+
+void FakeMusicPlatform::SetBankWarning(const std::string& fileName, std::string warning) {
+  impl_->bankWarnings[fileName] = std::move(warning);
+}
+
 void FakeMusicPlatform::AddSong(const std::string& fileName, FakeSong song) {
   impl_->songs[fileName] = std::move(song);
 }
 void FakeMusicPlatform::AddSong(const std::string& fileName, std::int32_t length, double tempo,
                                 std::vector<TempoPoint> tempoMap) {
-  AddSong(fileName, FakeSong{length, tempo, std::move(tempoMap), {}, {}});
+  AddSong(fileName, FakeSong{length, tempo, std::move(tempoMap)});
 }
 void FakeMusicPlatform::FailOn(const std::string& operation) { impl_->failing.insert(operation); }
 void FakeMusicPlatform::FailOnce(const std::string& operation) { impl_->failingOnce.insert(operation); }

@@ -18,8 +18,6 @@ struct FakeSong {
   std::int32_t Length = 0;
   double Tempo = 120.0;              // what GetTempo gives once the song was started
   std::vector<TempoPoint> TempoMap;  // empty: one point, Tempo at 0
-  std::vector<LyricSyllable> Lyrics;
-  std::string BankWarning;  // what the segment says once played
 };
 
 // A recording fake of the music platform with a manual clock.
@@ -57,6 +55,10 @@ class FakeMusicPlatform {
   void AddSong(const std::string& fileName, FakeSong song);
   void AddSong(const std::string& fileName, std::int32_t length, double tempo = 120.0,
                std::vector<TempoPoint> tempoMap = {});
+  // The words a song's segments give, and what they say about the song's
+  // sound bank (both nothing unless set).
+  void SetSongWords(const std::string& fileName, std::vector<LyricSyllable> words);
+  void SetBankWarning(const std::string& fileName, std::string warning);
   // Every later call of that operation ("SetPort", "LoadSegment", "Stop",
   // "DirectMusicPerformanceCreate"...) raises tw::Error(kErrPlatform, ...)
   // after being recorded. FailOnce: the next call only.
