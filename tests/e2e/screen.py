@@ -42,3 +42,25 @@ def text_blocks(rows, is_ink, gap=4):
         else:
             blocks.append((y, y))
     return blocks
+
+
+class RowWatch:
+    """One row of a window's pixels read straight from the X server, a few
+    milliseconds a read: fast enough to time when a drawing changes."""
+
+    def __init__(self, session, window, row):
+        from Xlib import X, display
+        self._x = X
+        self._display = display.Display(session.display)
+        self._window = self._display.create_resource_object("window", window)
+        self._width = self._window.get_geometry().width
+        self._row = row
+
+    def pixels(self):
+        image = self._window.get_image(0, self._row, self._width, 1, self._x.ZPixmap, 0xFFFFFFFF)
+        data = image.data
+        # 32-bit pixels, blue first.
+        return [(data[4 * x + 2], data[4 * x + 1], data[4 * x]) for x in range(self._width)]
+
+    def close(self):
+        self._display.close()

@@ -8,7 +8,9 @@ import unittest
 
 import smf
 from harness import Session
-from screen import save_png, text_blocks, window_pixels
+import time
+
+from screen import RowWatch, save_png, text_blocks, window_pixels
 from test_mpris import Mpris
 from waits import wait_for
 
@@ -169,6 +171,54 @@ class LyricsTest(unittest.TestCase):
                 save_png(session, self.lyrics_window(again), keep)
             again.close()
             self.assertEqual(again.wait_exit(), 0)
+
+    def test_each_piece_is_marked_within_50_ms_of_its_note(self):
+        # A piece and a short note every second, the line's four pieces of one
+        # width; the lyrics window open from the start (kept open before).
+        times = [2.0, 3.0, 4.0, 5.0]
+        events = [(0, text_event("@KMIDI KARAOKE FILE"))]
+        for i, seconds in enumerate(times):
+            events.append((smf.ticks(seconds), text_event(("/" if i == 0 else "") + "mi ")))
+            events += smf.notes(smf.ticks(seconds), smf.ticks(seconds + 0.3), [72])
+        song = smf.song(events, smf.ticks(6.5))
+        with Session() as session:
+            path = session.write_file("timed.kar", song)
+            folder = os.path.join(session.env["XDG_CONFIG_HOME"], "tunewheel")
+            os.makedirs(folder)
+            with open(os.path.join(folder, "lyrics-window.ini"), "w") as f:
+                f.write("Open=1\n")
+            recording = session.record()
+            player = session.start_player([path], env=SMALL_SOUNDFONT)
+            player.wait_window()
+            lyrics = self.lyrics_window(player)
+            blocks = wait_for(lambda: text_blocks(window_pixels(session, lyrics), is_ink), 10, "the words drawn")
+            watch = RowWatch(session, lyrics, (blocks[0][0] + blocks[0][1]) // 2)
+            # When the marked part of the line grows, on the recording's clock.
+            marks = []
+            last = 0
+            deadline = time.monotonic() + 15
+            while len(marks) < len(times) and time.monotonic() < deadline:
+                before = time.monotonic()
+                marked = sum(1 for p in watch.pixels() if is_marked(p))
+                if marked > last:
+                    marks.append(recording.at(before))
+                    last = marked
+            watch.close()
+            recording.wait_recorded(recording.now() + 0.5)
+            player.close()
+            self.assertEqual(player.wait_exit(), 0)
+            # Where each note starts in the recording: a rise after a third
+            # of a second below the level (the note before has died away).
+            onsets = []
+            level = recording.profile(0.01)
+            for i in range(30, len(level)):
+                if level[i] > 0.002 and max(level[i - 30:i]) <= 0.002:
+                    onsets.append(i * 0.01)
+            recording.stop()
+            self.assertEqual(len(marks), len(times), f"marks {marks}")
+            self.assertGreaterEqual(len(onsets), len(times), f"onsets {onsets}")
+            for mark, onset in zip(marks, onsets):
+                self.assertLess(abs(mark - onset), 0.05, f"marks {marks}, notes {onsets}")
 
 
 if __name__ == "__main__":
