@@ -70,7 +70,9 @@ LyricsWindow::LyricsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   current_ = MakeLine(this, kCurrentPointSize, true);
   following_ = MakeLine(this, kNextPointSize, false);
   current_->setAccessibleName(QStringLiteral("Riga cantata"));
+  current_->setToolTip(QStringLiteral("La riga che si canta: in blu la parte già cantata (Ctrl+T chiude)"));
   following_->setAccessibleName(QStringLiteral("Riga seguente"));
+  following_->setToolTip(QStringLiteral("La riga seguente (Ctrl+T chiude)"));
   layout->addStretch(1);
   layout->addWidget(current_);
   layout->addWidget(following_);
