@@ -8,10 +8,10 @@
 
 #include "app/AccessibleKnob.h"
 #include "app/AccessibleWindow.h"
-#include "app/DisplayText.h"
 #include "app/DrawnItems.h"
 #include "app/FocusMark.h"
 #include "app/FrmPlayer.h"
+#include "app/ShownName.h"
 #include "playlist/MdlCodice.h"
 #include "widgets/imgbtn/ImgBtn.h"
 
@@ -42,7 +42,7 @@ void ShowPathsOfNewRows(FrmPlayer& window) {
                          continue;
                        }
                        const std::string path = MdlCodice::FullPathOf(MdlCodice::Entry(row + 1).Path);
-                       list->item(row)->setToolTip(DisplayText(path));
+                       list->item(row)->setToolTip(ShownName(path));
                      }
                    });
 }

@@ -3,8 +3,10 @@
 #include "app/Accessibility.h"
 #include "app/DropTarget.h"
 #include "app/FrmPlayer.h"
+#include "app/LyricsView.h"
 #include "app/PlayerControl.h"
 #include "app/Shortcuts.h"
+#include "settings/LyricsWindowState.h"
 
 namespace tw {
 
@@ -13,6 +15,7 @@ PlayerControl& InstallDesktop(FrmPlayer& window) {
   new Shortcuts(*control);
   new DropTarget(*control);
   DescribeControls(window);
+  new LyricsView(*control, LyricsWindowStatePath());
   return *control;
 }
 

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "app/DisplayText.h"
 #include "app/DrawnItems.h"
 #include "app/FrmPlayer.h"
+#include "app/ShownName.h"
 #include "playlist/OpenFiles.h"
 #include "playlist/PlaylistFile.h"
 #include "widgets/imgbtn/ImgBtn.h"
@@ -24,12 +24,12 @@ void FrmPlayer::CmdOpen_Click() { MdlCodice::OpenCommand(*this, Engine, CmDlg); 
 void FrmPlayer::CmdAdd_Click() { MdlCodice::AddCommand(*this, Engine, CmDlg); }
 void FrmPlayer::CmdSave_Click() { MdlCodice::SavePlaylistCommand(CmDlg); }
 
-void FrmPlayer::AddListRow(const std::string& name) { LstFiles->addItem(DisplayText(name)); }
+void FrmPlayer::AddListRow(const std::string& name) { LstFiles->addItem(ShownName(name)); }
 void FrmPlayer::ClearListRows() { LstFiles->clear(); }
 int FrmPlayer::ListRowCount() { return LstFiles->count(); }
 void FrmPlayer::RemoveListRow(int row) { delete LstFiles->takeItem(row); }
 void FrmPlayer::SelectListRow(int row) { LstFiles->setCurrentRow(row); }
-void FrmPlayer::SetTxtFile(const std::string& text) { TxtFile->setText(DisplayText(text)); }
+void FrmPlayer::SetTxtFile(const std::string& text) { TxtFile->setText(ShownName(text)); }
 void FrmPlayer::SetTxtDurata(const std::string& text) { TxtDurata->setText(QString::fromUtf8(text)); }
 
 void FrmPlayer::SetButtonValue(TransportButton button, std::int16_t value) {

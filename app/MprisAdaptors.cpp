@@ -1,7 +1,7 @@
 #include "app/MprisAdaptors.h"
 
-#include "app/DisplayText.h"
 #include "app/PlayerControl.h"
+#include "app/ShownName.h"
 #include "playlist/FileUrl.h"
 
 namespace tw {
@@ -78,10 +78,15 @@ QVariantMap MprisPlayer::Metadata() const {
   }
   // The address from the path's bytes, so that it names the very file
   // whatever the bytes are; the title is text to show.
-  return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId(track))},
-          {QStringLiteral("mpris:length"), QVariant::fromValue(static_cast<qlonglong>(track.LengthUs))},
-          {QStringLiteral("xesam:url"), QString::fromLatin1(FileUrlOf(track.Path))},
-          {QStringLiteral("xesam:title"), DisplayText(track.Title)}};
+  QVariantMap metadata{
+      {QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId(track))},
+      {QStringLiteral("mpris:length"), QVariant::fromValue(static_cast<qlonglong>(track.LengthUs))},
+      {QStringLiteral("xesam:url"), QString::fromLatin1(FileUrlOf(track.Path))},
+      {QStringLiteral("xesam:title"), ShownName(track.Title)}};
+  if (!track.Words.empty()) {
+    metadata.insert(QStringLiteral("xesam:asText"), QString::fromUtf8(track.Words));
+  }
+  return metadata;
 }
 
 double MprisPlayer::Volume() const { return control_.Volume(); }

@@ -8,11 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/DisplayText.h"
 #include "app/DrawnItems.h"
 #include "app/FrmPlayer.h"
 #include "app/OutsideRequests.h"
+#include "app/ShownName.h"
 #include "common/Error.h"
+#include "common/Lyric.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/ErrorTrap.h"
@@ -85,6 +86,7 @@ void PlayerControl::NoteChange() {
       const auto title = SongTitleOfFile(path);
       track_.Title = title ? *title : MdlCodice::FileNameOf(path.size() >= 2 ? path : std::string("  "));
       track_.LengthUs = static_cast<std::int64_t>(std::llround(MdlDirectX7::Duration() * kMicrosPerSecond));
+      track_.Words = LyricText(MdlDirectX7::SongLyrics());
     }
   }
   if (changePending_) {
@@ -104,7 +106,7 @@ std::string PlayerControl::PlayingPath() const {
   const QString shown = window_.TxtFile->text();
   if (MdlCodice::CurrentIndex >= 1 && MdlCodice::CurrentIndex <= MdlCodice::EntryCount) {
     std::string path = MdlCodice::FullPathOf(MdlCodice::Entry(MdlCodice::CurrentIndex).Path);
-    if (DisplayText(path) == shown) {
+    if (ShownName(path) == shown) {
       return path;
     }
   }

@@ -51,6 +51,7 @@ class PlayerControl : public QObject {
     std::string Path;   // bytes, as the file system has them
     std::string Title;  // the song's own name, else the file's name
     std::int64_t LengthUs = 0;
+    std::string Words;  // the song's whole text, empty when it has none
   };
 
   explicit PlayerControl(FrmPlayer& window);

@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kSynthesizerPort = "MICROSOFT SYNTHESIZER";
 constexpr const char* kNoSynthesizerText = "Non sono riuscito a trovare la porta MICROSOFT SYNTHESIZER.";
 constexpr const char* kNoSynthesizerTitle = "Attenzione";
+constexpr const char* kBankWarningTitle = "Attenzione";
 constexpr std::int32_t kDefaultPort = -1;
 constexpr std::int32_t kOneChannelGroup = 1;
 constexpr std::int32_t kPortCounterMax = 32767;  // the port loop counts in 16 bits
@@ -257,6 +258,11 @@ void LoadSong(const std::string& fileName) {
   s.Timing = TempoMap(segment.GetTempoMap(), s.Tempo, length);
   s.Duration = SongSeconds(s, length);
   performance.Stop(s.Segment, s.SegmentState, 0, 0);
+  // The song's own instruments failed: it plays all the same, with the usual
+  // ones, and the user is told why it sounds other than its maker meant.
+  if (const std::string warning = segment.GetBankWarning(); !warning.empty()) {
+    MsgBox(warning, kVbInformation, kBankWarningTitle);
+  }
 
   // The measuring start replaced whatever played or was paused: a point left
   // from it, or from a seek of another song, would start this one elsewhere
@@ -359,6 +365,13 @@ double PositionSeconds() {
 }
 
 double StartOffsetSeconds() { return State().Segment ? SongSeconds(State(), State().StartOffset) : 0.0; }
+
+std::vector<LyricSyllable> SongLyrics() {
+  EngineState& s = State();
+  return s.Segment ? s.Segment->GetLyrics() : std::vector<LyricSyllable>();
+}
+
+double SecondsAt(std::int32_t musicTime) { return State().Segment ? SongSeconds(State(), musicTime) : 0.0; }
 
 std::int32_t StartOffset() { return State().StartOffset; }
 double Tempo() { return State().Tempo; }

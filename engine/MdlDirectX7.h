@@ -101,6 +101,12 @@ std::int32_t GetPosition();
 double PositionSeconds();
 double StartOffsetSeconds();
 
+// The words of the song loaded (empty before any song, and for a song
+// without words), read from its segment at each call; and the seconds from
+// the song's start to a point of it, on the clock PositionSeconds uses.
+std::vector<LyricSyllable> SongLyrics();
+double SecondsAt(std::int32_t musicTime);
+
 // --- Read access to the state, for the window and tests ----------------------
 
 std::int32_t StartOffset();

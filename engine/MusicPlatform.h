@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Lyric.h"
 #include "common/MusicTime.h"
 
 // The operations the music engine needs from a music platform, and nothing
@@ -63,6 +64,13 @@ class DirectMusicSegment {
   // The song's tempo changes in music time, sorted, the first at time 0.
   // A song that sets no tempo has one point: 120 bpm at 0.
   virtual std::vector<TempoPoint> GetTempoMap() = 0;
+  // The song's words in singing order, each at its music time; empty for a
+  // song without words.
+  virtual std::vector<LyricSyllable> GetLyrics() = 0;
+  // Empty, or why the song plays with the synthesizer's usual instruments
+  // rather than the sound bank its file carries (a damaged bank, one the
+  // synthesizer cannot read). Known once the segment has been played.
+  virtual std::string GetBankWarning() = 0;
 };
 
 class DirectMusicSegmentState {

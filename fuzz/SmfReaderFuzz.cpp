@@ -9,6 +9,7 @@
 #include "common/TempoMap.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/midifile/SmfReader.h"
+#include "platform/midifile/SongLyrics.h"
 
 using tw::fuzz::Check;
 
@@ -32,6 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double seconds = map.TicksToSeconds(song->Length);
     Check(seconds >= 0.0);
     Check(song->Events.size() <= size);  // every event takes bytes of the file
+    // The words: in singing order, inside the song, never an empty piece.
+    previous = 0;
+    for (const tw::LyricSyllable& word : tw::SongLyrics(*song)) {
+      Check(word.Time >= previous && word.Time <= song->Length && !word.Text.empty());
+      previous = word.Time;
+    }
   }
   return 0;
 }

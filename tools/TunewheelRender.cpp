@@ -29,6 +29,8 @@ namespace {
 
 constexpr double kSampleRate = 44100.0;
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// How long the release tail may ring after the song's end.
+constexpr double kTailLimitSeconds = 5.0;
 
 int Usage() {
   std::fprintf(stderr, "usage: tunewheel-render [--soundfont PATH] IN OUT.wav\n");
@@ -131,9 +133,14 @@ int main(int argc, char** argv) {
       NotePartialFile(wav->TemporaryPath());
     }
     const auto host = tw::CreateOfflineSynth(soundFont, kSampleRate);
-    tw::RenderSongFileTo(host, files[0], [&wav](const float* left, const float* right, int frames) {
-      wav->Write(left, right, static_cast<std::size_t>(frames));
-    });
+    tw::RenderSongFileTo(
+        host, files[0],
+        [&wav](const float* left, const float* right, int frames) {
+          wav->Write(left, right, static_cast<std::size_t>(frames));
+        },
+        kTailLimitSeconds,
+        // The song still renders, with the usual instruments: said, not failed.
+        [](const std::string& warning) { std::fprintf(stderr, "tunewheel-render: %s\n", warning.c_str()); });
     {
       const SignalsHeld held;
       wav->Finish();

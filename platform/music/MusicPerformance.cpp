@@ -203,6 +203,9 @@ std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
   // known to have failed is reported here, as the song's own error.
   if (!alsa_) {
     host_->ThrowIfFailed();
+    // The song's own bank goes on top for this song; a song without one
+    // takes the last song's off. An external port plays its own sounds.
+    music->SetBankWarning(host_->StackSongBank(music->Bank()));
   }
   const std::int32_t start = music->StartPoint();
   auto instance = std::make_shared<Instance>(music->Data(), start,

@@ -13,7 +13,8 @@ namespace tw {
 namespace {
 
 // Tells the user that the SoundFont failed to load while a song waited for
-// it, in the message box a failed start shows, with the same text. It lives
+// it, in the message box a failed start shows, with the same text; and that
+// the sound bank of a song that started then could not be used. It lives
 // for the whole program: queued calls may reach it after its root is gone.
 class LoadFailureReport final : public DirectXEvent {
  public:
@@ -22,6 +23,12 @@ class LoadFailureReport final : public DirectXEvent {
     if (const auto host = host_.lock()) {
       if (const auto error = host->LoadError()) {
         MsgBox(error->Description(), kVbInformation);
+      }
+      // A song's own bank refused once the SoundFont had loaded: the song
+      // plays on with the SoundFont alone, as the engine says for a bank
+      // refused at the song's start.
+      if (const std::string warning = host->TakeBankWarning(); !warning.empty()) {
+        MsgBox(warning, kVbInformation, "Attenzione");
       }
     }
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/midifile/SongLyrics.h"
+
 namespace tw {
 
 void MusicSegment::SetStartPoint(std::int32_t musicTime) {
@@ -9,5 +11,7 @@ void MusicSegment::SetStartPoint(std::int32_t musicTime) {
   // nothing and ends at once.
   startPoint_ = std::max<std::int32_t>(musicTime, 0);
 }
+
+std::vector<LyricSyllable> MusicSegment::GetLyrics() { return SongLyrics(data_->song); }
 
 }  // namespace tw

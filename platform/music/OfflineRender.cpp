@@ -35,7 +35,7 @@ float PeakOf(const RenderedAudio& audio, std::size_t from, std::size_t to) {
 }
 
 void RenderSongFileTo(const std::shared_ptr<SynthHost>& host, const std::string& path, const AudioSink& sink,
-                      double tailLimitSeconds) {
+                      double tailLimitSeconds, const WarningSink& warn) {
   const auto root = CreateDirectX7(host);
   const auto performance = root->DirectMusicPerformanceCreate();
   performance->Init(0);
@@ -46,6 +46,9 @@ void RenderSongFileTo(const std::shared_ptr<SynthHost>& host, const std::string&
   segment->SetStartPoint(0);
   host->WaitReady();
   const auto state = performance->PlaySegment(segment, 0, 0);
+  if (const std::string warning = segment->GetBankWarning(); !warning.empty() && warn) {
+    warn(warning);
+  }
 
   const double rate = host->SampleRate();
   const auto window = static_cast<std::int64_t>(kSilentWindowSeconds * rate);

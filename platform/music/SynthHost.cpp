@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "common/MidiBytes.h"
 #include "platform/music/FluidOut.h"
 #include "platform/music/LibraryLog.h"
 #include "platform/music/NotifyChannel.h"
 #include "platform/music/Player.h"
+#include "platform/music/SongFontStack.h"
 #include "platform/music/SoundFontPath.h"
 
 namespace tw {
@@ -99,7 +101,12 @@ void SynthHost::Run() {
   }
   if (failed) {
     ReportLoadFailure();
-  } else if (output_ == Output::Device) {
+  } else {
+    // Before anything renders: a song that started while the SoundFont
+    // loaded plays its first note with its own bank.
+    StackPendingBank();
+  }
+  if (!failed && output_ == Output::Device) {
     // The device is tried once at load, so that a machine without one says so
     // at start-up; the output then closes again unless a song wants it.
     OpenOutput();
@@ -134,6 +141,7 @@ void SynthHost::Load() {
     if (!synth) {
       throw Error(kErrPlatform, "Impossibile avviare il sintetizzatore: " + TakeLibraryError());
     }
+    InstallMemoryFontLoader(synth.get(), settings_.get());
     if (fluid_synth_sfload(synth.get(), soundFontPath_.c_str(), 1) == FLUID_FAILED) {
       throw Error(kErrPlatform,
                   "Impossibile caricare il SoundFont " + soundFontPath_ + ": " + TakeLibraryError());
@@ -372,6 +380,39 @@ void SynthHost::Detach(Player* player, std::uint16_t silence) {
     }
   }
   silence_ |= silence;
+}
+
+std::string SynthHost::StackSongBank(const std::shared_ptr<const SongBank>& bank) {
+  std::lock_guard lock(bankMutex_);
+  if (!songFonts_) {
+    pendingBank_ = bank;  // the SoundFont still loads (or failed, and nothing plays)
+    return {};
+  }
+  return songFonts_->Stack(bank);
+}
+
+std::string SynthHost::TakeBankWarning() {
+  std::lock_guard lock(bankMutex_);
+  return std::exchange(bankWarning_, std::string());
+}
+
+void SynthHost::StackPendingBank() {
+  std::string warning;
+  {
+    std::lock_guard lock(bankMutex_);
+    songFonts_ = std::make_unique<SongFontStack>(synth_.get());
+    if (pendingBank_) {
+      warning = songFonts_->Stack(pendingBank_);
+      pendingBank_.reset();
+    }
+    bankWarning_ = warning;
+  }
+  if (!warning.empty()) {
+    std::lock_guard lock(outputMutex_);
+    if (failureChannel_) {
+      failureChannel_->Signal();
+    }
+  }
 }
 
 void SynthHost::SetLevel(std::int32_t hundredthsDb) noexcept {

@@ -20,6 +20,8 @@ namespace tw {
 
 class NotifyChannel;
 class Player;
+class SongFontStack;
+struct SongBank;
 
 // The built-in synthesizer: one FluidSynth synthesizer with its SoundFont,
 // shared by every performance that plays on port 1, and the clock that drives
@@ -96,6 +98,16 @@ class SynthHost {
   // With Mutex() held.
   void AddSilenceLocked(std::uint16_t channels) noexcept { silence_ |= channels; }
 
+  // The bank a song brings goes over the SoundFont for that song (see
+  // SongFontStack); nullptr for a song without one takes the last song's off.
+  // GUI thread; never waits for the SoundFont. Returns "" or the message why
+  // the song plays with the SoundFont alone. While the SoundFont still loads
+  // the bank waits and goes on top right after it, before anything renders;
+  // a message then comes through the load-failure channel (TakeBankWarning).
+  std::string StackSongBank(const std::shared_ptr<const SongBank>& bank);
+  // The message about a bank stacked after the SoundFont loaded, once; "" for none.
+  std::string TakeBankWarning();
+
   // The master level in hundredths of a decibel (0 is the platform's default).
   void SetLevel(std::int32_t hundredthsDb) noexcept;
 
@@ -109,6 +121,7 @@ class SynthHost {
   void Run();
   void Load();
   void ReportLoadFailure();
+  void StackPendingBank();
   void ManageOutput();
   void OpenOutput();
   void CloseOutput();
@@ -128,6 +141,13 @@ class SynthHost {
   FluidSynthPtr synth_;
   FluidDriverPtr driver_;  // the worker's alone
   std::unique_ptr<MidiOut> synthOut_;
+
+  // The song banks: the stack (made once the SoundFont has loaded), the bank
+  // asked for before that, and the message its stacking left.
+  std::mutex bankMutex_;
+  std::unique_ptr<SongFontStack> songFonts_;
+  std::shared_ptr<const SongBank> pendingBank_;
+  std::string bankWarning_;
 
   std::mutex readyMutex_;
   std::condition_variable readyChanged_;

@@ -13,15 +13,15 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/DisplayText.h"
 #include "app/MprisAdaptors.h"
+#include "app/ShownName.h"
 #include "app/SingleInstance.h"
 #include "tests/app/DesktopFixture.h"
 
 namespace tw::test {
 namespace {
 
-TEST(DisplayText, ValidUtf8IsItselfControlsTheirPicturesAndEveryOtherByteItsLatin1Character) {
+TEST(ShownName, ValidUtf8IsItselfControlsTheirPicturesAndEveryOtherByteItsLatin1Character) {
   struct Case {
     std::string bytes;
     QString shown;
@@ -42,7 +42,7 @@ TEST(DisplayText, ValidUtf8IsItselfControlsTheirPicturesAndEveryOtherByteItsLati
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(DisplayText(c.bytes), c.shown);
+    EXPECT_EQ(ShownName(c.bytes), c.shown);
   }
 }
 

@@ -332,3 +332,54 @@ TEST_F(TwoTempoTest, PositionFollowsTheTempoChanges) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw::test {
+namespace {
+
+// The words reach the window with the song they belong to, and their times
+// on the clock the position is shown on.
+TEST_F(EngineTest, LyricsAreTheLoadedSongsOnTheSongsClock) {
+  EXPECT_TRUE(Engine::SongLyrics().empty()) << "before any song";
+  Engine::InitPerformance();
+  fake->AddSong("/m/sung.kar", 6144, 120.0, {{0, 120.0}, {1536, 60.0}});
+  fake->SetSongWords("/m/sung.kar", {{768, "Hel", true, false}, {2304, "lo", false, false}});
+  fake->AddSong("/m/plain.mid", 1536);
+  Engine::LoadSong("/m/sung.kar");
+  const std::vector<LyricSyllable> words = Engine::SongLyrics();
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[1].Text, "lo");
+  EXPECT_DOUBLE_EQ(Engine::SecondsAt(words[0].Time), 0.5);
+  EXPECT_DOUBLE_EQ(Engine::SecondsAt(words[1].Time), 2.0);  // 1 s at 120, then 1 s at 60
+  Engine::LoadSong("/m/plain.mid");
+  EXPECT_TRUE(Engine::SongLyrics().empty());
+}
+
+}  // namespace
+}  // namespace tw::test
+
+namespace tw::test {
+namespace {
+
+// A song whose own sound bank the platform refused plays all the same, and
+// the user is told why it sounds other than its maker meant.
+TEST_F(EngineTest, ARefusedSoundBankIsToldAndTheSongStillPlays) {
+  Engine::InitPerformance();
+  boxes.Clear();
+  const std::string warning =
+      "Il banco di suoni del brano è danneggiato: il brano suona con il SoundFont consueto.";
+  fake->AddSong("/m/own.rmi", 3072);
+  fake->SetBankWarning("/m/own.rmi", warning);
+  fake->AddSong("/m/plain.mid", 3072);
+  Engine::LoadSong("/m/own.rmi");
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].Text, warning);
+  EXPECT_EQ(boxes.Shown()[0].Title, "Attenzione");
+  EXPECT_EQ(boxes.Shown()[0].Style, kVbInformation);
+  Engine::PlaySong();
+  EXPECT_TRUE(fake->Playing());
+  Engine::LoadSong("/m/plain.mid");
+  EXPECT_EQ(boxes.Shown().size(), 1u) << "a song whose bank is fine, or that has none, says nothing";
+}
+
+}  // namespace
+}  // namespace tw::test

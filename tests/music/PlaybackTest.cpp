@@ -236,6 +236,8 @@ TEST(Playback, PlayingAnotherPlatformsSegmentIsAnError) {
     void SetStartPoint(std::int32_t) override {}
     std::int32_t GetLength() override { return 0; }
     std::vector<TempoPoint> GetTempoMap() override { return {}; }
+    std::vector<LyricSyllable> GetLyrics() override { return {}; }
+    std::string GetBankWarning() override { return {}; }
   };
   OfflineRig rig;
   EXPECT_THROW(rig.performance->PlaySegment(std::make_shared<Foreign>(), 0, 0), Error);

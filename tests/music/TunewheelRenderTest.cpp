@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/TestSmf.h"
+#include "support/ToneSoundFont.h"
 #include "support/ToolRun.h"
 
 namespace tw::test {
@@ -91,6 +94,56 @@ TEST_F(TunewheelRender, AnOutputThatCannotBeWrittenIsSaidAndLeavesNoFile) {
     EXPECT_EQ(run.exitCode, 1) << c.what;
     EXPECT_EQ(run.output, c.message) << c.what;
     EXPECT_FALSE(std::filesystem::exists(c.out)) << c.what;
+  }
+}
+
+// The left channel of a 16-bit stereo WAV file the tool wrote, as floats.
+std::vector<float> LeftChannel(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<float> left;
+  for (std::size_t at = 44; at + 4 <= bytes.size(); at += 4) {
+    const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                                  (static_cast<std::uint8_t>(bytes[at + 1]) << 8));
+    left.push_back(static_cast<float>(sample) / 32768.0f);
+  }
+  return left;
+}
+
+// An RMI file's own SoundFont sounds in the export as in the player; a
+// damaged one is said on stderr, and the song is exported with the usual
+// SoundFont all the same.
+TEST_F(TunewheelRender, AnRmiFileSoundsWithItsOwnSoundFont) {
+  const Bytes song =
+      MakeSmf({Control(0, 0, 0, 1), Program(0, 0, 0), NoteOn(0, 0, kToneKey), NoteOff(1536, 0, kToneKey)});
+  Bytes damaged = ToneSoundFont();
+  damaged.resize(damaged.size() / 2);  // its size still says the whole
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool tone;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"own.rmi", RmiWithBank(song, ToneSoundFont()), true, ""},
+      {"plain.rmi", RmiWithBank(song, {}), false, ""},
+      {"cut.rmi", RmiWithBank(song, damaged), false,
+       "tunewheel-render: Il banco di suoni del brano è incompleto: il brano suona con il SoundFont "
+       "consueto.\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string in = folder_ + "/" + c.name;
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+    const std::string out = in + ".wav";
+    const ToolRun run = RunRender("", in, out);
+    ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.output;
+    EXPECT_EQ(run.output, c.output) << c.name;
+    const std::vector<float> left = LeftChannel(out);
+    const double tone = ToneEnergy(left, 8820, 39690, kToneHz);
+    const double piano = ToneEnergy(left, 8820, 39690, 440.0);
+    EXPECT_EQ(tone > 100.0 * piano, c.tone) << c.name << ": tone " << tone << ", piano " << piano;
+    EXPECT_EQ(piano > 100.0 * tone, !c.tone) << c.name << ": tone " << tone << ", piano " << piano;
   }
 }
 

@@ -25,6 +25,8 @@ struct FakeMusicPlatform::Impl {
 
   std::vector<std::string> portNames{"Microsoft Synthesizer"};
   std::map<std::string, FakeSong> songs;
+  std::map<std::string, std::vector<LyricSyllable>> words;
+  std::map<std::string, std::string> bankWarnings;
   std::set<std::string> failing;
   std::set<std::string> failingOnce;
   std::map<std::string, std::function<void()>> raisingOnce;
@@ -98,6 +100,17 @@ class FakeSegment : public DirectMusicSegment {
       return {TempoPoint{0, song_.Tempo}};
     }
     return song_.TempoMap;
+  }
+  std::vector<LyricSyllable> GetLyrics() override {
+    impl_->Record(Name() + ".GetLyrics()", "GetLyrics", true);
+    const auto found = impl_->words.find(file_);
+    return found == impl_->words.end() ? std::vector<LyricSyllable>() : found->second;
+  }
+  // Not recorded: the engine asks after every load, and the records of the
+  // load's calls stay those of the platform's work.
+  std::string GetBankWarning() override {
+    const auto found = impl_->bankWarnings.find(file_);
+    return found == impl_->bankWarnings.end() ? std::string() : found->second;
   }
 
   const std::string& File() const { return file_; }
@@ -297,6 +310,14 @@ MdlDirectX7::DirectXFactory FakeMusicPlatform::Factory() {
 }
 
 void FakeMusicPlatform::SetPortNames(std::vector<std::string> names) { impl_->portNames = std::move(names); }
+void FakeMusicPlatform::SetSongWords(const std::string& fileName, std::vector<LyricSyllable> words) {
+  impl_->words[fileName] = std::move(words);
+}
+
+void FakeMusicPlatform::SetBankWarning(const std::string& fileName, std::string warning) {
+  impl_->bankWarnings[fileName] = std::move(warning);
+}
+
 void FakeMusicPlatform::AddSong(const std::string& fileName, FakeSong song) {
   impl_->songs[fileName] = std::move(song);
 }

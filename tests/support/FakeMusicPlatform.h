@@ -55,6 +55,10 @@ class FakeMusicPlatform {
   void AddSong(const std::string& fileName, FakeSong song);
   void AddSong(const std::string& fileName, std::int32_t length, double tempo = 120.0,
                std::vector<TempoPoint> tempoMap = {});
+  // The words a song's segments give, and what they say about the song's
+  // sound bank (both nothing unless set).
+  void SetSongWords(const std::string& fileName, std::vector<LyricSyllable> words);
+  void SetBankWarning(const std::string& fileName, std::string warning);
   // Every later call of that operation ("SetPort", "LoadSegment", "Stop",
   // "DirectMusicPerformanceCreate"...) raises tw::Error(kErrPlatform, ...)
   // after being recorded. FailOnce: the next call only.

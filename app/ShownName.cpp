@@ -1,4 +1,4 @@
-#include "app/DisplayText.h"
+#include "app/ShownName.h"
 
 namespace tw {
 
@@ -43,7 +43,7 @@ std::size_t Utf8SequenceLength(std::string_view rest) {
 
 }  // namespace
 
-QString DisplayText(std::string_view bytes) {
+QString ShownName(std::string_view bytes) {
   QString text;
   text.reserve(static_cast<qsizetype>(bytes.size()));
   std::size_t at = 0;

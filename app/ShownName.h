@@ -12,6 +12,6 @@ namespace tw {
 // rather than as a replacement mark. Control characters (a line end in a
 // name) show as their pictures ("␊"), so that one name stays one line.
 // For showing only: the bytes stay what names the file.
-QString DisplayText(std::string_view bytes);
+QString ShownName(std::string_view bytes);
 
 }  // namespace tw
