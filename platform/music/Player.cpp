@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/MidiBytes.h"
+#include "platform/midifile/TrackReader.h"
 #include "platform/music/Chase.h"
 #include "platform/music/MidiOut.h"
 #include "platform/music/NotifyChannel.h"
@@ -46,7 +47,24 @@ void SendEvent(const Song& song, const SongEvent& e, MidiOut& out) {
 
 std::int32_t FirstTickPlayed(std::int32_t startPoint) noexcept { return startPoint <= 1 ? 0 : startPoint; }
 
-SongData::SongData(Song s) : song(std::move(s)), tempo(song.TempoPoints), channels(ChannelsUsed(song)) {}
+SongData::SongData(Song s) : song(std::move(s)), tempo(song.TempoPoints), channels(ChannelsUsed(song)) {
+  TickScale scale;
+  if (song.Format == 2 || !ScaleOf(static_cast<std::uint16_t>(song.Division), scale) ||
+      scale.Num <= scale.Den) {
+    timing_ = tempo;
+    return;
+  }
+  // music = round(file * Num / Den) with Num > Den is off by at most half a
+  // music tick, less than half a file tick: file = round(music * Den / Num).
+  snaps_ = true;
+  fileTicksPerTick_ = static_cast<double>(scale.Den) / static_cast<double>(scale.Num);
+  std::vector<TempoPoint> points;
+  points.reserve(song.TempoPoints.size());
+  for (const TempoPoint& p : tempo.Points()) {
+    points.push_back(TempoPoint{static_cast<std::int32_t>(FileTicks(p.Time)), p.Bpm * fileTicksPerTick_});
+  }
+  timing_ = TempoMap(points, points.front().Bpm);
+}
 
 Instance::Instance(std::shared_ptr<const SongData> songData, std::int32_t start,
                    std::vector<SongEvent> chaseEvents)
@@ -54,6 +72,8 @@ Instance::Instance(std::shared_ptr<const SongData> songData, std::int32_t start,
       startTick(start),
       startSeconds(data->tempo.TicksToSeconds(start)),
       endSeconds(std::max(startSeconds, data->tempo.TicksToSeconds(data->song.Length))),
+      originSeconds(data->PointSeconds(FirstTickPlayed(start))),
+      finalSeconds(std::max(originSeconds, data->PointSeconds(data->song.Length))),
       chase(std::move(chaseEvents)) {
   const auto& events = data->song.Events;
   cursor = static_cast<std::size_t>(
@@ -104,7 +124,7 @@ void Player::Stop(const Instance* instance, std::int64_t now) {
 }
 
 double Player::FrameOfSeconds(const Instance& inst, double songSeconds) const {
-  return static_cast<double>(inst.startFrame) + (songSeconds - inst.startSeconds) * sampleRate_;
+  return static_cast<double>(inst.startFrame) + (songSeconds - inst.originSeconds) * sampleRate_;
 }
 
 void Player::Dispatch(double limit, MidiOut& out) {
@@ -117,7 +137,6 @@ void Player::Dispatch(double limit, MidiOut& out) {
   }
   Instance& inst = *current_;
   const Song& song = inst.data->song;
-  const TempoMap& tempo = inst.data->tempo;
   if (!inst.chaseSent) {
     for (const SongEvent& e : inst.chase) {
       SendEvent(song, e, out);
@@ -126,7 +145,10 @@ void Player::Dispatch(double limit, MidiOut& out) {
   }
   while (inst.cursor < song.Events.size()) {
     const SongEvent& e = song.Events[inst.cursor];
-    if (FrameOfSeconds(inst, tempo.TicksToSeconds(e.Time)) >= limit) {
+    // Events of one music tick keep their order (a note-off ahead of the
+    // note-on of its key); one whose own time lies before that of an event
+    // ahead of it leaves with that event.
+    if (FrameOfSeconds(inst, inst.data->EventSeconds(e.Time)) >= limit) {
       break;
     }
     SendEvent(song, e, out);
@@ -134,13 +156,13 @@ void Player::Dispatch(double limit, MidiOut& out) {
   }
   if (!inst.almostEndQueued) {
     const double frame =
-        FrameOfSeconds(inst, std::max(inst.startSeconds, inst.endSeconds - kAlmostEndSeconds));
+        FrameOfSeconds(inst, std::max(inst.originSeconds, inst.finalSeconds - kAlmostEndSeconds));
     if (frame < limit) {
       inst.almostEndQueued = true;
       Queue(kSegmentAlmostEnded, MusicTimeAt(static_cast<std::int64_t>(std::ceil(frame))));
     }
   }
-  const double endFrame = FrameOfSeconds(inst, inst.endSeconds);
+  const double endFrame = FrameOfSeconds(inst, inst.finalSeconds);
   if (inst.cursor == song.Events.size() && endFrame < limit) {
     inst.state = InstanceState::Ended;
     // Notes a song leaves sounding (no note-off, a pedal left down) must not
@@ -161,14 +183,14 @@ double Player::NextFrame() const {
   if (!inst.chaseSent) {
     return static_cast<double>(inst.startFrame);
   }
-  double next = FrameOfSeconds(inst, inst.endSeconds);
+  double next = FrameOfSeconds(inst, inst.finalSeconds);
   if (!inst.almostEndQueued) {
-    next = std::min(next,
-                    FrameOfSeconds(inst, std::max(inst.startSeconds, inst.endSeconds - kAlmostEndSeconds)));
+    next = std::min(
+        next, FrameOfSeconds(inst, std::max(inst.originSeconds, inst.finalSeconds - kAlmostEndSeconds)));
   }
   const auto& events = inst.data->song.Events;
   if (inst.cursor < events.size()) {
-    next = std::min(next, FrameOfSeconds(inst, inst.data->tempo.TicksToSeconds(events[inst.cursor].Time)));
+    next = std::min(next, FrameOfSeconds(inst, inst.data->EventSeconds(events[inst.cursor].Time)));
   }
   return next;
 }

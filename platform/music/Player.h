@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,11 +17,40 @@ class NotifyChannel;
 
 // A song as a segment holds it: read once, then shared read-only by every
 // instance that plays it, on any thread.
+//
+// Two clocks: music time (768 ticks a quarter) is what positions, seeks and
+// durations count, through tempo; an event sounds at the time of the file's
+// own tick, through timing, so that rounding to music time moves no note.
+// The file's tick comes back from the music time whenever a music tick is
+// shorter than the file's (every division of up to 768 ticks a quarter, and
+// SMPTE divisions as fine): each file tick then has a music tick of its own.
+// A finer division, or format 2 (whose tracks start at music-time offsets),
+// plays in music time as it stands.
 struct SongData {
   explicit SongData(Song s);
   Song song;
   TempoMap tempo;
   std::uint16_t channels = 0;  // the channels the song uses
+
+  // The song time (seconds from tick 0) at which an event of that music time sounds.
+  double EventSeconds(std::int32_t musicTime) const { return timing_.TicksToSeconds(FileTicks(musicTime)); }
+  // The song time of any music-time point, unrounded: where a start point
+  // or the song's end lies on the events' clock.
+  double PointSeconds(double musicTime) const {
+    return timing_.TicksToSeconds(musicTime * fileTicksPerTick_);
+  }
+
+ private:
+  double FileTicks(std::int32_t musicTime) const {
+    return snaps_ ? std::nearbyint(musicTime * fileTicksPerTick_) : musicTime;
+  }
+
+  // The file's ticks a music tick holds (below 1 when snaps_), and the map
+  // over file ticks: each tempo at its file tick, its beats per minute scaled
+  // so that SpanSeconds of file ticks gives the file's own seconds.
+  double fileTicksPerTick_ = 1.0;
+  bool snaps_ = false;
+  TempoMap timing_;
 };
 
 enum class InstanceState : std::uint8_t { Playing, Ended, Stopped };
@@ -42,8 +72,12 @@ struct Instance {
 
   const std::shared_ptr<const SongData> data;
   const std::int32_t startTick;
-  const double startSeconds;  // song time of startTick
+  const double startSeconds;  // song time of startTick, in music time (positions)
   const double endSeconds;    // song time of the end (never before the start)
+  // The events' clock (SongData::EventSeconds): the song time startFrame
+  // stands for (that of the first tick played), and the song's end.
+  const double originSeconds;
+  const double finalSeconds;
   std::int32_t startMusicTime = 0;
   std::int64_t startFrame = 0;  // on the clock of the player's output
   // Started, but its first frame is the first block its output renders (see

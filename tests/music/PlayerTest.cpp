@@ -122,6 +122,70 @@ TEST(Player, EndOfSongReleasesHeldNotesAndQueuesTheEnd) {
   EXPECT_EQ(player.Current()->state, InstanceState::Ended);
 }
 
+// A song as the reader gives it for a file of that division (ticks a quarter
+// note, or the SMPTE form as the header holds it), format 1.
+std::shared_ptr<const SongData> MakeFileData(std::int32_t division, std::vector<SongEvent> events,
+                                             std::int32_t length,
+                                             std::vector<TempoPoint> tempo = {{0, 120.0}}) {
+  Song song;
+  song.Format = 1;
+  song.Division = division;
+  song.Events = std::move(events);
+  song.Length = length;
+  song.TempoPoints = std::move(tempo);
+  return std::make_shared<const SongData>(std::move(song));
+}
+
+// An event sounds at the frame of the file's own tick, not at that of the
+// music tick it was rounded to: the next frame to act on is the exact one.
+TEST(Player, AnEventLeavesAtTheExactFrameOfItsFileTick) {
+  struct Case {
+    const char* name;
+    std::int32_t division;
+    std::int32_t musicTime;  // as the reader rounds the file's tick
+    std::vector<TempoPoint> tempo;
+    double frame;  // after the start, at 44.1 kHz
+  };
+  const Case cases[] = {
+      // 480 a quarter: tick 1 is music time 1.6, rounded to 2 (57.42 frames).
+      {"tick 1 of 480", 480, 2, {{0, 120.0}}, 45.9375},
+      // tick 3 is 4.8, rounded to 5 (143.55 frames).
+      {"tick 3 of 480", 480, 5, {{0, 120.0}}, 137.8125},
+      // A tempo change at tick 1 (music time 2): 60 bpm from there on.
+      {"tick 3 of 480 after a change at tick 1", 480, 5, {{0, 120.0}, {2, 60.0}}, 229.6875},
+      // SMPTE 25 frames of 40 ticks: 1000 ticks a second; tick 1 is music time 1.536, rounded to 2.
+      {"tick 1 of SMPTE 25 x 40", static_cast<std::int16_t>(0xE728), 2, {{0, 120.0}}, 44.1},
+      // 96 a quarter: every file tick is a whole music tick (8): exact before as now.
+      {"tick 1 of 96", 96, 8, {{0, 120.0}}, 229.6875},
+  };
+  for (const Case& c : cases) {
+    Player player(kRate);
+    RecordingOut out;
+    player.Start(MakeInstance(MakeFileData(c.division, {Msg(c.musicTime, 0x90, 60, 100)}, 7680, c.tempo)),
+                 1000);
+    player.Dispatch(1000.5, out);  // the chase goes
+    EXPECT_NEAR(player.NextFrame(), 1000.0 + c.frame, 1e-6) << c.name;
+    player.Dispatch(1000.0 + c.frame, out);
+    EXPECT_TRUE(out.sent.empty()) << c.name;
+    player.Dispatch(1000.0 + c.frame + 0.01, out);
+    EXPECT_EQ(out.sent, std::vector<std::string>{"90 3C 64"}) << c.name;
+  }
+}
+
+// The window starts a song at point 1, the export at point 0: both play tick
+// 0 as the song starts and every later event at its own time after tick 0.
+TEST(Player, ASongFromPointOneKeepsTheTimeOfItsTicks) {
+  for (const std::int32_t start : {0, 1}) {
+    Player player(kRate);
+    RecordingOut out;
+    player.Start(
+        MakeInstance(MakeFileData(384, {Msg(0, 0x90, 60, 100), Msg(768, 0x90, 62, 100)}, 7680), start), 500);
+    player.Dispatch(500.5, out);
+    EXPECT_EQ(out.sent, std::vector<std::string>{"90 3C 64"}) << start;
+    EXPECT_DOUBLE_EQ(player.NextFrame(), 22550.0) << start;
+  }
+}
+
 std::vector<std::int32_t> TakeAll(Player& player) {
   std::vector<std::int32_t> options;
   DMUS_NOTIFICATION_PMSG record;
