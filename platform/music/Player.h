@@ -75,7 +75,8 @@ struct Instance {
   const double startSeconds;  // song time of startTick, in music time (positions)
   const double endSeconds;    // song time of the end (never before the start)
   // The events' clock (SongData::EventSeconds): the song time startFrame
-  // stands for (that of the first tick played), and the song's end.
+  // stands for (that of the first tick played), and the song's end (the time
+  // its last tick sounds).
   const double originSeconds;
   const double finalSeconds;
   std::int32_t startMusicTime = 0;
@@ -87,7 +88,13 @@ struct Instance {
   std::size_t cursor = 0;
   bool chaseSent = false;
   bool almostEndQueued = false;
+  // Its end is queued (ahead of its last frame when the player tells ends
+  // early); it plays on to that frame whatever comes, and a song started
+  // meanwhile begins there.
+  bool endNoticed = false;
   InstanceState state = InstanceState::Playing;
+
+  bool Finishing() const noexcept { return state == InstanceState::Playing && endNoticed; }
 };
 
 // The sequencer of one performance: its current instance, its music-time
@@ -112,18 +119,32 @@ class Player {
   enum class Anchor : std::uint8_t { Now, FirstBlock };
 
   // Starts the instance, replacing (and stopping) the current one, which is
-  // handed back to be released outside the lock.
+  // handed back to be released outside the lock. A song whose end is told
+  // and which still plays its last frames is not cut: the new one begins at
+  // its last frame, so that one song follows another without a gap.
   std::shared_ptr<Instance> Start(std::shared_ptr<Instance> instance, std::int64_t now,
                                   Anchor anchor = Anchor::Now);
+  // Songs end this long (output frames) before their last frame is rendered:
+  // time for the window to choose the next song, which then begins at that
+  // frame. 0, the default, tells each end at its frame.
+  void SetEndNotice(double frames) noexcept { endNoticeFrames_ = frames; }
+  // The song that plays on after its end was told, taken out to play on in
+  // another player (a performance going away hands it to the next); nullptr
+  // when none.
+  std::shared_ptr<Instance> TakeFinishing() noexcept;
+  // Plays that finishing song on to its end (nothing when null); a song it
+  // held before is handed back to be released outside the lock.
+  std::shared_ptr<Instance> Adopt(std::shared_ptr<Instance> finishing) noexcept;
   // An instance waiting for its first block starts at frame: the output calls
   // this before each block it renders, ahead of Dispatch.
   void AnchorAt(std::int64_t frame) noexcept;
   // Something plays or waits to be silenced: the output is needed.
   bool Busy() const noexcept;
   // Stops that instance at frame now if it is this player's and still plays:
-  // option 4, and its channels are silenced at the next dispatch. The end of
-  // the current instance, queued and not yet taken, is taken back (a starting
-  // instance does the same): a song's end acts only on its own song.
+  // option 4, and its channels are silenced at the next dispatch (if it has
+  // sent anything). The end of the current instance, queued and not yet
+  // taken, is taken back (a starting instance does the same): a song's end
+  // acts only on its own song. A song whose end was told plays on to it.
   void Stop(const Instance* instance, std::int64_t now);
   // Stops whatever plays.
   void StopAll(std::int64_t now) { Stop(current_.get(), now); }
@@ -161,11 +182,16 @@ class Player {
 
  private:
   void Queue(std::int32_t option, std::int32_t musicTime);
+  void DispatchOne(Instance& inst, double limit, MidiOut& out, bool tells);
   double FrameOfSeconds(const Instance& inst, double songSeconds) const;
   double MusicTimeExact(std::int64_t frame) const;
+  double MusicTimeOf(const Instance& inst, std::int64_t frame) const;
 
   const double sampleRate_;
   std::shared_ptr<Instance> current_;
+  // The song before current_, playing its last frames after its end was told.
+  std::shared_ptr<Instance> finishing_;
+  double endNoticeFrames_ = 0.0;
   // The music-time clock: while an instance plays (or after it ended) it
   // follows the instance's tempo map; otherwise it runs at 120 bpm from the
   // anchor.

@@ -225,6 +225,79 @@ TEST(Player, AnUnreadEndGoesWithItsSong) {
   }
 }
 
+// A player that tells ends ahead of their frame lets the window start the
+// next song in time: it begins at the frame where the song before it ends,
+// whether the same player starts it or a song moves to another player (the
+// window's next performance) in between. The song told as ended is not cut
+// by the window's stop, nor silenced by a start that is stopped at once.
+TEST(Player, ASongStartedWhileTheLastOneFinishesBeginsAtItsLastFrame) {
+  for (const bool moves : {false, true}) {
+    const char* name = moves ? "through another player" : "in one player";
+    Player first(kRate);
+    first.EnableNotifications();
+    first.SetEndNotice(4410.0);  // 0.1 s
+    RecordingOut out;
+    // A held note to the end (frame 22050 after the start at 1000).
+    auto song = MakeInstance(MakeData({Msg(0, 0x90, 60, 100), Msg(768, 0x80, 60)}, 768));
+    first.Start(song, 1000);
+    first.Dispatch(1000.5, out);
+    first.Dispatch(18500.0, out);
+    EXPECT_EQ(TakeAll(first), (std::vector<std::int32_t>{kSegmentStarted, kSegmentAlmostEnded})) << name;
+    first.Dispatch(18700.0, out);  // 23050 - 4410 = 18640
+    EXPECT_EQ(TakeAll(first), std::vector<std::int32_t>{kSegmentEnded}) << name;
+    first.Stop(song.get(), 18800);  // the window's stop at the end
+    EXPECT_EQ(out.sent, std::vector<std::string>{"90 3C 64"}) << name;
+
+    Player second(kRate);
+    Player& next = moves ? second : first;
+    if (moves) {
+      EXPECT_FALSE(next.Adopt(first.TakeFinishing())) << name;
+      EXPECT_FALSE(first.Busy()) << name;
+    }
+    const auto data = MakeData({Msg(0, 0x91, 64, 100)}, 7680);
+    // The tempo measuring start of a load, stopped at once: nothing of it
+    // may touch the finishing song.
+    auto probe = MakeInstance(data);
+    next.Start(probe, 18900, Player::Anchor::FirstBlock);
+    next.Stop(probe.get(), 18900);
+    auto following = std::make_shared<Instance>(data, 1, BuildChase(data->song, 0));
+    next.Start(following, 19000, Player::Anchor::FirstBlock);
+    EXPECT_EQ(following->startFrame, 23050) << name;
+    EXPECT_FALSE(following->waiting) << name;
+    next.AnchorAt(19008);  // the host's next block: nothing to anchor
+    next.Dispatch(23000.0, out);
+    EXPECT_EQ(out.sent, std::vector<std::string>{"90 3C 64"}) << name;
+    next.Dispatch(23050.5, out);
+    std::vector<std::string> expected{"90 3C 64", "80 3C 00"};
+    for (const std::string& m : SilenceOf(0)) {
+      expected.push_back(m);
+    }
+    ASSERT_GE(out.sent.size(), expected.size() + 2) << name;
+    EXPECT_EQ(std::vector<std::string>(out.sent.begin(), out.sent.begin() + 5), expected) << name;
+    EXPECT_EQ(out.sent[5], "B1 79 00") << name << ": the chase follows the end's silencing";
+    EXPECT_EQ(out.sent.back(), "91 40 64") << name;
+    EXPECT_EQ(song->state, InstanceState::Ended) << name;
+  }
+}
+
+// Told at its frame (no notice, as offline), a song ends as it always did,
+// and a start after it waits for the output's first block.
+TEST(Player, WithoutNoticeASongEndsAtItsFrame) {
+  Player player(kRate);
+  player.EnableNotifications();
+  RecordingOut out;
+  auto song = MakeInstance(MakeData({Msg(0, 0x90, 60, 100)}, 768));
+  player.Start(song, 0);
+  player.Dispatch(22049.0, out);
+  EXPECT_EQ(TakeAll(player), (std::vector<std::int32_t>{kSegmentStarted, kSegmentAlmostEnded}));
+  player.Dispatch(22051.0, out);
+  EXPECT_EQ(TakeAll(player), std::vector<std::int32_t>{kSegmentEnded});
+  auto next = MakeInstance(MakeData({Msg(0, 0x90, 62, 100)}, 768));
+  player.Start(next, 22100, Player::Anchor::FirstBlock);
+  EXPECT_TRUE(next->waiting);
+  EXPECT_EQ(next->startFrame, 22100);
+}
+
 // The end of the song that plays is never pushed out of the queue, however
 // many notifications wait unread before it; those give way, oldest first.
 TEST(Player, TheEndOfTheSongThatPlaysIsNeverDropped) {
