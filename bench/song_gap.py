@@ -19,6 +19,7 @@ turns, RUNS (5) times each; the median and the largest gap are reported, with
 the ratio against the fluidsynth player of the same run. Goal: <= 3 ms.
 """
 
+import array
 import os
 import shutil
 import subprocess
@@ -50,11 +51,13 @@ def settings(loop):
 
 
 class Capture:
-    """Every sample of the null sink's monitor (left channel) while it runs."""
+    """Every frame of the null sink's monitor while it runs (kept raw: the
+    reading thread must keep up with the sound server on a busy machine, or
+    the server drops what it cannot hand over)."""
 
     def __init__(self, stage):
         self.stage = stage
-        self.left = bytearray()
+        self.raw = bytearray()
         self.proc = stage.procs.start(
             ["parec", "-d", "twnull.monitor", "--raw", "--format=s16le", f"--rate={RATE}", "--channels=2",
              "--latency-msec=20"], env=stage.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -64,37 +67,38 @@ class Capture:
 
     def _read(self):
         fd = self.proc.stdout.fileno()
-        pending = b""
         while True:
             try:
-                chunk = os.read(fd, 65536)
+                chunk = os.read(fd, 1 << 16)
             except OSError:
                 return
             if not chunk:
                 return
-            data = pending + chunk
-            usable = len(data) - len(data) % 4
-            pending = data[usable:]
             with self.lock:
-                self.left += b"".join(data[i:i + 2] for i in range(0, usable, 4))
+                self.raw += chunk
 
     def frames(self):
         with self.lock:
-            return len(self.left) // 2
+            return len(self.raw) // 4
 
     def onsets(self, since):
+        """Frames from since on where a hit starts (left channel)."""
         with self.lock:
-            data = bytes(self.left[since * 2:])
-        samples = memoryview(data).cast("h")
+            end = len(self.raw) // 4 * 4
+            data = bytes(self.raw[since * 4:end])
+        left = array.array("h", data)[0::2]
         found = []
-        quiet = QUIET_FRAMES
-        for i, s in enumerate(samples):
-            if abs(s) >= THRESHOLD:
-                if quiet >= QUIET_FRAMES:
-                    found.append(since + i)
-                quiet = 0
-            else:
-                quiet += 1
+        last_loud = -QUIET_FRAMES  # the last frame at or above the threshold
+        block = 441
+        for start in range(0, len(left), block):
+            part = left[start:start + block]
+            if max(part) < THRESHOLD and -min(part) < THRESHOLD:
+                continue
+            for i, s in enumerate(part, start):
+                if abs(s) >= THRESHOLD:
+                    if i - last_loud > QUIET_FRAMES:
+                        found.append(since + i)
+                    last_loud = i
         return found
 
     def close(self):
