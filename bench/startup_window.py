@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """How soon the player's window appears, with a file to play and without.
 
-usage: startup_window.py NEW_TUNEWHEEL OLD_TUNEWHEEL BARE_WINDOW [RUNS]
+usage: startup_window.py NEW_TUNEWHEEL OLD_TUNEWHEEL BARE_WINDOW [RUNS [SOUNDFONT]]
 
 Each program is started RUNS (8) times, the programs taking turns, in one X
 server (Xvfb) with one private PulseAudio server, each run in a folder of
-its own, with TUNEWHEEL_SOUNDFONT set to FluidR3_GM (a 140 MB SoundFont).
+its own, with TUNEWHEEL_SOUNDFONT set to FluidR3_GM (a 140 MB SoundFont)
+unless SOUNDFONT names another (TimGM6mb: 6 MB).
 The time counts from the start of the process to the moment its top-level
 window is viewable (the root window's children polled every 2 ms). With a
 file, the time to the song's first sound on the null sink is noted too.
@@ -44,7 +45,8 @@ def cpu_ms(pid):
 def main():
     new, old, bare = sys.argv[1], sys.argv[2], sys.argv[3]
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 8
-    soundfont = {"TUNEWHEEL_SOUNDFONT": twbench.FLUID_R3}
+    soundfont_path = sys.argv[5] if len(sys.argv) > 5 else twbench.FLUID_R3
+    soundfont = {"TUNEWHEEL_SOUNDFONT": soundfont_path}
     times = {}
     sound = {}
     cpu = {}
@@ -77,7 +79,7 @@ def main():
 
     base = twbench.median(times["bare window"])
     base_gui = twbench.median([c[0] for c in cpu["bare window"]])
-    print(f"Window visible after launch, seconds, median of {runs} (SoundFont {twbench.FLUID_R3})")
+    print(f"Window visible after launch, seconds, median of {runs} (SoundFont {soundfont_path})")
     print(f"{'program':18} {'median':>7} {'x bare':>7} {'first sound':>12} {'GUI CPU ms':>11} {'x bare':>7} "
           f"{'all CPU ms':>11}   all")
     for name, values in times.items():
