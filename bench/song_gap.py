@@ -163,12 +163,19 @@ def main():
         capture.close()
 
     print(f"Gap after a 3.000 s song, ms (recorded samples), {runs} runs of {SONGS - 1} gaps each, alternating")
-    print(f"{'program, mode':22} {'median':>8} {'largest':>8} {'x fluidsynth':>13}   all")
+    # A machine too busy to feed the sound server in time adds silence to
+    # some gaps (whoever plays); it never takes any away, so the smallest
+    # gap of each is its own.
+    print(f"{'program, mode':22} {'median':>8} {'smallest':>9} {'largest':>8} {'x fluidsynth':>13} "
+          f"{'smallest x':>11}   all")
     for name, values in results.items():
         ok = [v for v in values if v is not None]
         peer = [v for v in results[f"fluidsynth, {name.split(', ')[1]}"] if v is not None]
         ratio = twbench.median(ok) / twbench.median(peer) if ok and peer else float("nan")
-        print(f"{name:22} {twbench.median(ok):8.2f} {max(ok) if ok else float('nan'):8.2f} {ratio:13.3f}   "
+        least = min(ok, key=abs) if ok else float("nan")
+        peer_least = min(peer, key=abs) if peer else float("nan")
+        print(f"{name:22} {twbench.median(ok):8.2f} {least:9.2f} {max(ok) if ok else float('nan'):8.2f} "
+              f"{ratio:13.3f} {abs(least) / abs(peer_least):11.3f}   "
               + " ".join("miss" if v is None else f"{v:.2f}" for v in values))
 
 
