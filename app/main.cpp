@@ -4,6 +4,7 @@
 #include "app/Desktop.h"
 #include "app/FrmPlayer.h"
 #include "app/SingleInstance.h"
+#include "app/StartupReader.h"
 #include "app/TerminationSignals.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/music/Platform.h"
@@ -12,6 +13,10 @@
 #include "platform/ui/QtMsgBox.h"
 
 int main(int argc, char** argv) {
+  // The fonts' and the sound system's configuration are read while the
+  // window is built; the synthesizer library loads on the synthesizer's own
+  // thread (SynthesizerLibrary.h).
+  const tw::StartupReader reader(&tw::ReadMusicConfiguration);
   tw::InitProcess(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tunewheel"));

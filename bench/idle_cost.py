@@ -23,6 +23,7 @@ PulseAudio server (a null sink), in folders of their own:
    the buttons the port box has it, and its text caret blinks).
 """
 
+import subprocess
 import sys
 import time
 
@@ -50,6 +51,14 @@ def measure(pid, seconds):
             "busiest": ", ".join(f"{name} {n / seconds:.1f}/s" for n, name in busiest)}
 
 
+def own_bus(stage):
+    """The environment of a session bus of its own: a player finds no other
+    player on it, so it does not hand its files to the one already running."""
+    bus = stage.procs.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=stage.env,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    return {"DBUS_SESSION_BUS_ADDRESS": bus.stdout.readline().strip()}
+
+
 def main():
     new, old = sys.argv[1], sys.argv[2]
     seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10.0
@@ -66,8 +75,9 @@ def main():
             time.sleep(SETTLE)
             results[(name, "before the first song")] = measure(p.pid, seconds)
             stage.procs.stop(p)
+        buses = {name: own_bus(stage) for name in programs}
         for name, program in programs.items():
-            p = stage.launch(program, [song])
+            p = stage.launch(program, [song], buses[name])
             window = stage.wait_window(p)
             if window is None:
                 raise RuntimeError(name + ": no window")
@@ -108,8 +118,14 @@ def main():
               f"{r['threads changed']:16}   {r['busiest']}")
     for state in ("before the first song", "after Stop", "after Stop, list focused"):
         n, o = results[("new", state)], results[("old", state)]
-        print(f"ratio new/old, {state}: CPU {n['stat cpu%'] / o['stat cpu%']:.4f}, "
-              f"wake-ups {n['wakeups/s'] / o['wakeups/s']:.4f}")
+
+        def ratio(key):
+            # Both at nothing is the best there is: equal.
+            if o[key] == 0:
+                return "1 (both 0)" if n[key] == 0 else "inf"
+            return f"{n[key] / o[key]:.4f}"
+
+        print(f"ratio new/old, {state}: CPU {ratio('stat cpu%')}, wake-ups {ratio('wakeups/s')}")
     print(f"Play click to sound, seconds ({CLICKS} clicks each, alternating; the new program's output closed):")
     for name, values in latency.items():
         print(f"  {name:4} median {twbench.median(values):.3f}  all {' '.join(f'{v:.3f}' for v in values)}")

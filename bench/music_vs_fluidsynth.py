@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
 """Compares tunewheel-render with the fluidsynth command-line player.
 
-usage: music_vs_fluidsynth.py BUILD_DIR [SOUNDFONT]
+usage: music_vs_fluidsynth.py BUILD_DIR [SOUNDFONT [BASELINE_RENDER]]
+
+BASELINE_RENDER, when given, is an older tunewheel-render measured in the
+same run beside the others (before/after).
 
 1. Onset accuracy: a file of short wood-block notes at irregular ticks with
-   tempo changes is rendered by both; every detected onset is compared with the
-   note's ideal time (the attack of the instrument itself, measured from a note
-   at frame 0, is taken off). Goal: every onset within 32 samples at 44.1 kHz.
+   tempo changes is rendered by both, at 384 ticks a quarter (every file tick
+   a whole tick of the player's music time) and at 480 (the common division,
+   whose ticks fall between music ticks); every detected onset is compared with
+   the note's ideal time (the attack of the instrument itself, measured from a
+   note on a synthesizer block, is taken off). The synthesizer starts notes on
+   64-frame blocks only, so the best spread is one block: goal spread (max -
+   min) <= 66 samples and |mean| < 16 at 44.1 kHz.
 2. Render time of a busy 60 s, 16-channel file, both programs in the same run,
    alternating, median of three: ratio tunewheel-render / fluidsynth.
 """
@@ -48,14 +55,14 @@ def tempo(tick, bpm):
     return (tick, bytes([0xFF, 0x51]) + us.to_bytes(3, "big"))
 
 
-def onset_song():
+def onset_song(division=DIVISION):
     rng = random.Random(7)
     events = [(0, bytes([0xC0, 115])), tempo(0, 120.0)]
     changes = {}
     tick = 0
     notes = []
     for i in range(48):
-        tick += rng.randint(DIVISION // 2, DIVISION * 3 // 2) + rng.randint(0, 37)
+        tick += rng.randint(division // 2, division * 3 // 2) + rng.randint(0, 37)
         notes.append(tick)
         if i == 16:
             changes[tick + 97] = 93.0
@@ -73,11 +80,11 @@ def onset_song():
         for ct, us in tempos[1:]:
             if ct >= t:
                 break
-            s += (ct - prev_t) / DIVISION * prev_us / 1e6
+            s += (ct - prev_t) / division * prev_us / 1e6
             prev_t, prev_us = ct, us
-        return s + (t - prev_t) / DIVISION * prev_us / 1e6
+        return s + (t - prev_t) / division * prev_us / 1e6
 
-    return smf(events), [seconds(t) * RATE for t in notes]
+    return smf(events, division), [seconds(t) * RATE for t in notes]
 
 
 def busy_song(seconds=60):
@@ -124,6 +131,7 @@ def main():
         return 2
     render = os.path.join(sys.argv[1], "tools", "tunewheel-render")
     soundfont = sys.argv[2] if len(sys.argv) > 2 else "/usr/share/sounds/sf2/TimGM6mb.sf2"
+    baseline = sys.argv[3] if len(sys.argv) > 3 else None
     with tempfile.TemporaryDirectory() as tmp:
         def path(name):
             return os.path.join(tmp, name)
@@ -131,8 +139,14 @@ def main():
         def ours(mid, wav):
             return [render, "--soundfont", soundfont, mid, wav]
 
+        def old(mid, wav):
+            return [baseline, "--soundfont", soundfont, mid, wav]
+
         def theirs(mid, wav):
             return ["fluidsynth", "-ni", "-F", wav, "-r", str(RATE), soundfont, mid]
+
+        programs = [("tunewheel-render", ours)] + ([("baseline render", old)] if baseline else [])
+        programs.append(("fluidsynth -F", theirs))
 
         # The wood block's own attack: a note whose ideal frame falls on a
         # synthesizer block (tick 4096 at 120 bpm is frame 235200 = 3675 * 64).
@@ -144,31 +158,36 @@ def main():
         run(ours(path("one.mid"), path("one.wav")))
         attack = onset_near(read_left(path("one.wav")), aligned_frame, 0) - aligned_frame
 
-        song, ideals = onset_song()
-        with open(path("onsets.mid"), "wb") as f:
-            f.write(song)
-        print("onset accuracy: %d notes, attack of the instrument %d samples" % (len(ideals), attack))
-        for name, cmd in (("tunewheel-render", ours), ("fluidsynth -F", theirs)):
-            run(cmd(path("onsets.mid"), path(name + ".wav")))
-            samples = read_left(path(name + ".wav"))
-            errors = []
-            for ideal in ideals:
-                o = onset_near(samples, ideal)
-                errors.append(None if o is None else o - attack - ideal)
-            found = [e for e in errors if e is not None]
-            print("  %-17s missed %d, error min %+.1f max %+.1f mean %+.1f, max |error| %.1f samples, within 32: %d/%d"
-                  % (name, len(errors) - len(found), min(found), max(found), statistics.mean(found),
-                     max(abs(e) for e in found), sum(abs(e) <= 32 for e in found), len(errors)))
+        for division in (DIVISION, 480):
+            song, ideals = onset_song(division)
+            with open(path("onsets.mid"), "wb") as f:
+                f.write(song)
+            print("onset accuracy, %d ticks a quarter: %d notes, attack of the instrument %d samples"
+                  % (division, len(ideals), attack))
+            for name, cmd in programs:
+                run(cmd(path("onsets.mid"), path(name + ".wav")))
+                samples = read_left(path(name + ".wav"))
+                errors = []
+                for ideal in ideals:
+                    o = onset_near(samples, ideal)
+                    errors.append(None if o is None else o - attack - ideal)
+                found = [e for e in errors if e is not None]
+                print("  %-17s missed %d, error min %+.1f max %+.1f, spread %.1f, mean %+.1f samples, "
+                      "within 32: %d/%d"
+                      % (name, len(errors) - len(found), min(found), max(found), max(found) - min(found),
+                         statistics.mean(found), sum(abs(e) <= 32 for e in found), len(errors)))
 
         with open(path("busy.mid"), "wb") as f:
             f.write(busy_song())
-        times = {"ours": [], "theirs": []}
+        times = {name: [] for name, _ in programs}
         for _ in range(3):
-            times["ours"].append(run(ours(path("busy.mid"), path("busy-ours.wav"))))
-            times["theirs"].append(run(theirs(path("busy.mid"), path("busy-theirs.wav"))))
-        a, b = statistics.median(times["ours"]), statistics.median(times["theirs"])
-        print("render time of a busy 60 s, 16-channel file (median of 3): tunewheel-render %.2f s, "
-              "fluidsynth -F %.2f s, ratio %.2f" % (a, b, a / b))
+            for name, cmd in programs:
+                times[name].append(run(cmd(path("busy.mid"), path("busy.wav"))))
+        peer = statistics.median(times["fluidsynth -F"])
+        print("render time of a busy 60 s, 16-channel file (median of 3, alternating):")
+        for name, _ in programs:
+            print("  %-17s %.2f s, x fluidsynth -F %.2f" % (name, statistics.median(times[name]),
+                                                           statistics.median(times[name]) / peer))
     return 0
 
 

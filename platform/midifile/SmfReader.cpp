@@ -5,7 +5,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <numeric>
 #include <queue>
 #include <utility>
 #include <vector>
@@ -23,7 +22,6 @@ namespace {
 
 constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::size_t kHeaderDataSize = 6;  // format, tracks, division
-constexpr std::uint64_t kMusicTicksPerSecondAt120 = 2 * kTicksPerQuarter;
 constexpr double kMicrosPerMinute = 60'000'000.0;
 
 std::uint32_t ReadBe32(const std::uint8_t* p) noexcept {
@@ -40,39 +38,6 @@ Error Refusal(const std::string& name, const std::string& reason) {
 Error NotMusic(const std::string& name) { return Error(kErrPlatform, name + " non è un file musicale"); }
 
 std::string ByteAt(std::size_t offset) { return "byte " + std::to_string(offset); }
-
-// Division to music time. Ticks per quarter note scale directly. SMPTE
-// division counts real time (frames per second times ticks per frame); it is
-// converted at 120 beats per minute so that music time stays in ticks, and
-// the file's tempo events do not change the timing of such a file.
-bool ScaleOf(std::uint16_t division, TickScale& scale) {
-  std::uint64_t num = 0;
-  std::uint64_t den = 0;
-  if ((division & 0x8000u) == 0) {
-    num = kTicksPerQuarter;
-    den = division;
-  } else {
-    const int fps = -static_cast<int>(static_cast<std::int8_t>(division >> 8));
-    const std::uint64_t ticksPerFrame = division & 0xFFu;
-    if (fps == 29) {
-      // 29 stands for the drop-frame rate of 30000/1001 frames per second.
-      num = kMusicTicksPerSecondAt120 * 1001;
-      den = 30000 * ticksPerFrame;
-    } else {
-      num = kMusicTicksPerSecondAt120;
-      den = static_cast<std::uint64_t>(fps) * ticksPerFrame;
-    }
-  }
-  if (den == 0) {
-    return false;
-  }
-  const std::uint64_t g = std::gcd(num, den);
-  // num and den are divided by their greatest common divisor: exactly.
-  scale = TickScale{
-      num / g, den / g,
-      static_cast<double>(num / g) / static_cast<double>(den / g)};  // NOLINT(bugprone-integer-division)
-  return true;
-}
 
 // Tempo events in music time, in the order they were read (track by track),
 // to the song's tempo map, tidied as every map is: at one time the last one

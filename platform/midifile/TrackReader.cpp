@@ -1,6 +1,7 @@
 #include "platform/midifile/TrackReader.h"
 
 #include <limits>
+#include <numeric>
 
 #include "common/MidiBytes.h"
 
@@ -104,7 +105,39 @@ std::uint32_t AddPayload(Song& song, const std::uint8_t* data, std::size_t lengt
   return static_cast<std::uint32_t>(song.Payloads.size() - 1);
 }
 
+// Music time counts these ticks a second at 120 beats per minute.
+constexpr std::uint64_t kMusicTicksPerSecondAt120 = 2 * kTicksPerQuarter;
+
 }  // namespace
+
+bool ScaleOf(std::uint16_t division, TickScale& scale) {
+  std::uint64_t num = 0;
+  std::uint64_t den = 0;
+  if ((division & 0x8000u) == 0) {
+    num = kTicksPerQuarter;
+    den = division;
+  } else {
+    const int fps = -static_cast<int>(static_cast<std::int8_t>(division >> 8));
+    const std::uint64_t ticksPerFrame = division & 0xFFu;
+    if (fps == 29) {
+      // 29 stands for the drop-frame rate of 30000/1001 frames per second.
+      num = kMusicTicksPerSecondAt120 * 1001;
+      den = 30000 * ticksPerFrame;
+    } else {
+      num = kMusicTicksPerSecondAt120;
+      den = static_cast<std::uint64_t>(fps) * ticksPerFrame;
+    }
+  }
+  if (den == 0) {
+    return false;
+  }
+  const std::uint64_t g = std::gcd(num, den);
+  // num and den are divided by their greatest common divisor: exactly.
+  scale = TickScale{
+      num / g, den / g,
+      static_cast<double>(num / g) / static_cast<double>(den / g)};  // NOLINT(bugprone-integer-division)
+  return true;
+}
 
 void SongBuilder::Finish() { Order.Finish(Target.Events); }
 

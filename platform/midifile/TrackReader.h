@@ -19,6 +19,13 @@ struct TickScale {
   double Ratio = 1.0;  // Num / Den, for a first guess that avoids a division
 };
 
+// The scale of a file's division (the header's 16 bits as they stand):
+// ticks per quarter note scale directly; SMPTE division counts real time
+// (frames per second times ticks per frame) and is converted at 120 beats per
+// minute, so that the file's tempo events do not change the timing of such a
+// file. False for a division of 0, which has no scale.
+bool ScaleOf(std::uint16_t division, TickScale& scale);
+
 // A tempo change as the file gives it, already in music time.
 struct RawTempo {
   std::int32_t Time = 0;

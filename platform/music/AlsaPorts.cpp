@@ -38,6 +38,12 @@ std::unique_ptr<snd_seq_t, SeqDeleter> OpenSequencer(int mode) {
 
 }  // namespace
 
+void ReadAlsaConfiguration() noexcept {
+  // The library keeps the tree for the process under its own lock; a
+  // failure here is met again, and reported, where a sequencer opens.
+  static_cast<void>(snd_config_update());
+}
+
 std::vector<AlsaPort> ListAlsaOutputPorts() {
   std::vector<AlsaPort> ports;
   auto seq = OpenSequencer(SND_SEQ_OPEN_OUTPUT);

@@ -28,6 +28,10 @@ struct AlsaPort {
 // sequencer (no /dev/snd/seq) simply has none: no error, nothing printed.
 std::vector<AlsaPort> ListAlsaOutputPorts();
 
+// Reads the sound system's configuration files, which the first sequencer
+// opened in the process reads otherwise (a few milliseconds); any thread.
+void ReadAlsaConfiguration() noexcept;
+
 struct SeqDeleter {
   void operator()(snd_seq_t* seq) const noexcept;
 };

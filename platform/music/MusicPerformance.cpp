@@ -11,6 +11,7 @@
 #include "platform/music/MusicSegment.h"
 #include "platform/music/MusicSegmentState.h"
 #include "platform/music/Notifier.h"
+#include "platform/music/SongRelay.h"
 #include "platform/music/SynthHost.h"
 
 namespace tw {
@@ -18,13 +19,23 @@ namespace tw {
 namespace {
 
 constexpr std::int32_t kDefaultPort = -1;
+// A window that reads a song's end is told this long before the song's last
+// frame renders: the time it has to choose and load the next song, which
+// then begins at that very frame. The synthesizer renders up to about a
+// tenth of a second ahead of what is heard, a period (12 ms) at a time; this
+// leaves a busy machine several periods.
+constexpr double kEndNoticeSeconds = 0.1;
 
 [[noreturn]] void RaiseObjectNotSet() { throw Error(kErrObjectNotSet, "Variabile oggetto non impostata."); }
 
 }  // namespace
 
-MusicPerformance::MusicPerformance(std::shared_ptr<SynthHost> host, std::shared_ptr<ChannelRegistry> channels)
-    : host_(std::move(host)), channels_(std::move(channels)), player_(host_->SampleRate()) {
+MusicPerformance::MusicPerformance(std::shared_ptr<SynthHost> host, std::shared_ptr<ChannelRegistry> channels,
+                                   std::shared_ptr<SongRelay> relay)
+    : host_(std::move(host)),
+      channels_(std::move(channels)),
+      relay_(std::move(relay)),
+      player_(host_->SampleRate()) {
   // Nothing here waits for the SoundFont or asks ALSA: the engine makes a new
   // performance at every stop.
   host_->Attach(&player_);
@@ -32,13 +43,23 @@ MusicPerformance::MusicPerformance(std::shared_ptr<SynthHost> host, std::shared_
 
 MusicPerformance::~MusicPerformance() {
   std::shared_ptr<NotifyChannel> channel;
+  std::shared_ptr<Instance> finishing;
   std::uint16_t silence = 0;
   {
     std::lock_guard lock(host_->Mutex());
     // A performance that is gone signals nobody.
     channel = player_.SwapChannel(nullptr);
     player_.StopAll(ClockNow());
-    silence = player_.TakeSilence();
+    // A song told as ended plays its last frames on in the relay; elsewhere
+    // (an ALSA port, no relay) it stops with its performance.
+    finishing = player_.TakeFinishing();
+    if (finishing && relay_ && !alsa_) {
+      finishing = relay_->Held().Adopt(std::move(finishing));
+    } else if (finishing) {
+      finishing->state = InstanceState::Stopped;
+      silence |= finishing->data->channels;
+    }
+    silence |= player_.TakeSilence();
   }
   if (alsa_) {
     {
@@ -142,6 +163,7 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
   port_ = index;
   {
     std::lock_guard lock(host_->Mutex());
+    UpdateEndNotice();
     player_.Rebase(ClockNow() - oldNow);
     if (tick >= 0.0 && current && current->state == InstanceState::Playing) {
       current->chase.swap(chase);
@@ -180,8 +202,16 @@ void MusicPerformance::SetNotificationHandle(std::int32_t channelId) {
     channel->MarkAttached();
   }
   std::lock_guard lock(host_->Mutex());
+  notified_ = channel != nullptr;
+  UpdateEndNotice();
   channel = player_.SwapChannel(std::move(channel));
   // The previous channel is released here, on the GUI thread, after the lock.
+}
+
+void MusicPerformance::UpdateEndNotice() {
+  // Only a window reading the ends needs them early, and only the
+  // synthesizer has a relay to play a song's last frames on.
+  player_.SetEndNotice(notified_ && !alsa_ && relay_ ? kEndNoticeSeconds * player_.SampleRate() : 0.0);
 }
 
 bool MusicPerformance::GetNotificationPMSG(DMUS_NOTIFICATION_PMSG& record) {
@@ -211,8 +241,14 @@ std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
   auto instance = std::make_shared<Instance>(music->Data(), start,
                                              BuildChase(music->Data()->song, FirstTickPlayed(start)));
   std::shared_ptr<Instance> old;
+  std::shared_ptr<Instance> displaced;
   {
     std::lock_guard lock(host_->Mutex());
+    if (relay_ && !alsa_) {
+      // The last song of the previous performance, if it still plays its
+      // last frames: this one begins where it ends.
+      displaced = player_.Adopt(relay_->Held().TakeFinishing());
+    }
     old = player_.Start(instance, ClockNow(), alsa_ ? Player::Anchor::Now : Player::Anchor::FirstBlock);
   }
   if (alsa_) {

@@ -12,6 +12,7 @@ namespace tw {
 
 class AlsaPlayback;
 class ChannelRegistry;
+class SongRelay;
 class SynthHost;
 
 // The name of port 1, the built-in synthesizer; the engine looks for it.
@@ -21,7 +22,11 @@ inline constexpr const char* kSynthesizerPortName = "Microsoft Synthesizer";
 // GUI thread only, like every platform object; see Player for the rest.
 class MusicPerformance final : public DirectMusicPerformance {
  public:
-  MusicPerformance(std::shared_ptr<SynthHost> host, std::shared_ptr<ChannelRegistry> channels);
+  // relay: where a song whose end was told plays its last frames once this
+  // performance is gone, and where this one's first song finds it; none
+  // (nullptr) cuts such a song with its performance.
+  MusicPerformance(std::shared_ptr<SynthHost> host, std::shared_ptr<ChannelRegistry> channels,
+                   std::shared_ptr<SongRelay> relay = nullptr);
   ~MusicPerformance() override;
 
   void Init(std::uintptr_t windowHandle) override;
@@ -48,10 +53,13 @@ class MusicPerformance final : public DirectMusicPerformance {
   void ListPorts();
   std::int64_t ClockNow() const;
   void SendMasterVolumeToPort();
+  void UpdateEndNotice();
 
   std::shared_ptr<SynthHost> host_;
   std::shared_ptr<ChannelRegistry> channels_;
+  std::shared_ptr<SongRelay> relay_;
   Player player_;
+  bool notified_ = false;               // a channel is set: a window reads the ends
   std::vector<std::string> portNames_;  // port i is portNames_[i - 1]
   std::vector<int> alsaClients_, alsaPorts_;
   bool listed_ = false;

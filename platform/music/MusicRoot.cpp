@@ -6,6 +6,7 @@
 #include "platform/music/MusicLoader.h"
 #include "platform/music/MusicPerformance.h"
 #include "platform/music/NotifyChannel.h"
+#include "platform/music/SongRelay.h"
 #include "platform/music/SynthHost.h"
 
 namespace tw {
@@ -45,7 +46,9 @@ LoadFailureReport& TheLoadFailureReport() {
 }  // namespace
 
 MusicRoot::MusicRoot(std::shared_ptr<SynthHost> host)
-    : host_(std::move(host)), channels_(std::make_shared<ChannelRegistry>()) {}
+    : host_(std::move(host)),
+      channels_(std::make_shared<ChannelRegistry>()),
+      relay_(std::make_shared<SongRelay>(host_)) {}
 
 MusicRoot::~MusicRoot() {
   // The channel's wake-up goes to this root's notifier: the host must not
@@ -60,7 +63,7 @@ std::shared_ptr<DirectMusicLoader> MusicRoot::DirectMusicLoaderCreate() {
 }
 
 std::shared_ptr<DirectMusicPerformance> MusicRoot::DirectMusicPerformanceCreate() {
-  return std::make_shared<MusicPerformance>(host_, channels_);
+  return std::make_shared<MusicPerformance>(host_, channels_, relay_);
 }
 
 std::int32_t MusicRoot::CreateEvent(DirectXEvent* receiver) {

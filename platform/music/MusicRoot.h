@@ -9,6 +9,7 @@ namespace tw {
 
 class ChannelRegistry;
 class NotifyChannel;
+class SongRelay;
 class SynthHost;
 
 class MusicRoot final : public DirectX7 {
@@ -25,6 +26,8 @@ class MusicRoot final : public DirectX7 {
   std::shared_ptr<SynthHost> host_;
   std::shared_ptr<ChannelRegistry> channels_;
   std::shared_ptr<NotifyChannel> loadFailure_;
+  // A song's last frames across the performances' turns.
+  std::shared_ptr<SongRelay> relay_;
 };
 
 }  // namespace tw

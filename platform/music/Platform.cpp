@@ -1,5 +1,6 @@
 #include "platform/music/Platform.h"
 
+#include "platform/music/AlsaPorts.h"
 #include "platform/music/MusicRoot.h"
 #include "platform/music/SynthHost.h"
 
@@ -25,6 +26,8 @@ std::shared_ptr<DirectX7> CreateDirectX7() {
   }
   return std::make_shared<MusicRoot>(host);
 }
+
+void ReadMusicConfiguration() noexcept { ReadAlsaConfiguration(); }
 
 void ShutdownMusicPlatform() { SharedHost().reset(); }
 

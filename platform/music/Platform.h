@@ -22,6 +22,11 @@ std::shared_ptr<DirectX7> CreateDirectX7();
 // sample clock) and tests.
 std::shared_ptr<DirectX7> CreateDirectX7(std::shared_ptr<SynthHost> host);
 
+// Reads ahead what the window's first performance reads on the GUI thread
+// (the sound system's configuration, for the port list). Any thread: the
+// program calls it on a thread of its own while the window is built.
+void ReadMusicConfiguration() noexcept;
+
 // Releases the process's synthesizer: its SoundFont loader, its audio driver
 // and its silent clock stop here, on the calling thread, once the last root
 // and performance made over it are gone (the engine's Shutdown releases

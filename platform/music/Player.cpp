@@ -4,8 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "common/MidiBytes.h"
+#include "platform/midifile/TrackReader.h"
 #include "platform/music/Chase.h"
 #include "platform/music/MidiOut.h"
 #include "platform/music/NotifyChannel.h"
@@ -46,7 +48,24 @@ void SendEvent(const Song& song, const SongEvent& e, MidiOut& out) {
 
 std::int32_t FirstTickPlayed(std::int32_t startPoint) noexcept { return startPoint <= 1 ? 0 : startPoint; }
 
-SongData::SongData(Song s) : song(std::move(s)), tempo(song.TempoPoints), channels(ChannelsUsed(song)) {}
+SongData::SongData(Song s) : song(std::move(s)), tempo(song.TempoPoints), channels(ChannelsUsed(song)) {
+  TickScale scale;
+  if (song.Format == 2 || !ScaleOf(static_cast<std::uint16_t>(song.Division), scale) ||
+      scale.Num <= scale.Den) {
+    timing_ = tempo;
+    return;
+  }
+  // music = round(file * Num / Den) with Num > Den is off by at most half a
+  // music tick, less than half a file tick: file = round(music * Den / Num).
+  snaps_ = true;
+  fileTicksPerTick_ = static_cast<double>(scale.Den) / static_cast<double>(scale.Num);
+  std::vector<TempoPoint> points;
+  points.reserve(song.TempoPoints.size());
+  for (const TempoPoint& p : tempo.Points()) {
+    points.push_back(TempoPoint{static_cast<std::int32_t>(FileTicks(p.Time)), p.Bpm * fileTicksPerTick_});
+  }
+  timing_ = TempoMap(points, points.front().Bpm);
+}
 
 Instance::Instance(std::shared_ptr<const SongData> songData, std::int32_t start,
                    std::vector<SongEvent> chaseEvents)
@@ -54,6 +73,8 @@ Instance::Instance(std::shared_ptr<const SongData> songData, std::int32_t start,
       startTick(start),
       startSeconds(data->tempo.TicksToSeconds(start)),
       endSeconds(std::max(startSeconds, data->tempo.TicksToSeconds(data->song.Length))),
+      originSeconds(data->PointSeconds(FirstTickPlayed(start))),
+      finalSeconds(std::max(originSeconds, data->EventSeconds(data->song.Length))),
       chase(std::move(chaseEvents)) {
   const auto& events = data->song.Events;
   cursor = static_cast<std::size_t>(
@@ -63,18 +84,67 @@ Instance::Instance(std::shared_ptr<const SongData> songData, std::int32_t start,
 }
 
 std::shared_ptr<Instance> Player::Start(std::shared_ptr<Instance> instance, std::int64_t now, Anchor anchor) {
+  std::shared_ptr<Instance> old;
+  if (current_ && current_->Finishing()) {
+    // Told as ended, it plays on; a song before it that still plays (only a
+    // start within the last frames of two songs in a row) gives way.
+    if (finishing_ && finishing_->state == InstanceState::Playing) {
+      finishing_->state = InstanceState::Stopped;
+      silence_ |= finishing_->data->channels;
+    }
+    old = std::exchange(finishing_, std::move(current_));
+    followsInstance_ = false;
+  }
+  // After a finishing song the new one begins at that song's last frame,
+  // its music time following on from there.
+  std::int64_t startFrame = now;
+  double startMusicTime = 0.0;
+  const bool follows = finishing_ && finishing_->state == InstanceState::Playing;
+  if (follows) {
+    const double last = FrameOfSeconds(*finishing_, finishing_->finalSeconds);
+    startFrame = std::max(now, static_cast<std::int64_t>(std::llround(last)));
+    startMusicTime = MusicTimeOf(*finishing_, startFrame);
+  }
   StopAll(now);
+  if (!follows) {
+    startMusicTime = MusicTimeExact(now);
+  }
   endQueued_ = false;
-  anchorMusicTime_ = MusicTimeExact(now);
-  anchorFrame_ = now;
-  instance->startFrame = now;
-  instance->startMusicTime = ToMusicTime(anchorMusicTime_);
-  instance->waiting = anchor == Anchor::FirstBlock;
-  std::shared_ptr<Instance> old = std::move(current_);
+  anchorMusicTime_ = startMusicTime;
+  anchorFrame_ = startFrame;
+  instance->startFrame = startFrame;
+  instance->startMusicTime = ToMusicTime(startMusicTime);
+  instance->waiting = !follows && anchor == Anchor::FirstBlock;
+  if (!old) {
+    old = std::move(current_);
+  }
   current_ = std::move(instance);
   followsInstance_ = true;
   Queue(kSegmentStarted, current_->startMusicTime);
   return old;
+}
+
+std::shared_ptr<Instance> Player::TakeFinishing() noexcept {
+  if (current_ && current_->Finishing()) {
+    anchorMusicTime_ = MusicTimeOf(*current_, anchorFrame_);
+    followsInstance_ = false;
+    return std::move(current_);
+  }
+  if (finishing_ && finishing_->state == InstanceState::Playing) {
+    return std::move(finishing_);
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Instance> Player::Adopt(std::shared_ptr<Instance> finishing) noexcept {
+  if (!finishing) {
+    return nullptr;
+  }
+  if (finishing_ && finishing_->state == InstanceState::Playing) {
+    finishing_->state = InstanceState::Stopped;
+    silence_ |= finishing_->data->channels;
+  }
+  return std::exchange(finishing_, std::move(finishing));
 }
 
 void Player::AnchorAt(std::int64_t frame) noexcept {
@@ -85,26 +155,33 @@ void Player::AnchorAt(std::int64_t frame) noexcept {
 }
 
 bool Player::Busy() const noexcept {
-  return silence_ != 0 || (current_ && current_->state == InstanceState::Playing);
+  return silence_ != 0 || (current_ && current_->state == InstanceState::Playing) ||
+         (finishing_ && finishing_->state == InstanceState::Playing);
 }
 
 void Player::Stop(const Instance* instance, std::int64_t now) {
   if (instance != nullptr && instance == current_.get()) {
     endQueued_ = false;
   }
-  if (instance == nullptr || instance != current_.get() || current_->state != InstanceState::Playing) {
+  if (instance == nullptr || instance != current_.get() || current_->state != InstanceState::Playing ||
+      current_->endNoticed) {
     return;
   }
   anchorMusicTime_ = MusicTimeExact(now);
   anchorFrame_ = now;
   followsInstance_ = false;
   current_->state = InstanceState::Stopped;
-  silence_ |= current_->data->channels;
+  // A song stopped before it began (waiting for its first block, or for the
+  // end of the song before it) has sent nothing: it leaves that song's
+  // sound alone.
+  if (current_->chaseSent) {
+    silence_ |= current_->data->channels;
+  }
   Queue(kSegmentAborted, ToMusicTime(anchorMusicTime_));
 }
 
 double Player::FrameOfSeconds(const Instance& inst, double songSeconds) const {
-  return static_cast<double>(inst.startFrame) + (songSeconds - inst.startSeconds) * sampleRate_;
+  return static_cast<double>(inst.startFrame) + (songSeconds - inst.originSeconds) * sampleRate_;
 }
 
 void Player::Dispatch(double limit, MidiOut& out) {
@@ -112,12 +189,21 @@ void Player::Dispatch(double limit, MidiOut& out) {
     out.Silence(silence_);
     silence_ = 0;
   }
-  if (!current_ || current_->state != InstanceState::Playing || current_->waiting) {
-    return;
+  // The finishing song first: its last events and its silencing come before
+  // the chase of the song that follows it in the same block.
+  if (finishing_ && finishing_->state == InstanceState::Playing) {
+    DispatchOne(*finishing_, limit, out, false);
   }
-  Instance& inst = *current_;
+  if (current_ && current_->state == InstanceState::Playing && !current_->waiting) {
+    DispatchOne(*current_, limit, out, true);
+  }
+}
+
+void Player::DispatchOne(Instance& inst, double limit, MidiOut& out, bool tells) {
+  if (static_cast<double>(inst.startFrame) >= limit) {
+    return;  // it follows a finishing song and has not begun
+  }
   const Song& song = inst.data->song;
-  const TempoMap& tempo = inst.data->tempo;
   if (!inst.chaseSent) {
     for (const SongEvent& e : inst.chase) {
       SendEvent(song, e, out);
@@ -126,27 +212,37 @@ void Player::Dispatch(double limit, MidiOut& out) {
   }
   while (inst.cursor < song.Events.size()) {
     const SongEvent& e = song.Events[inst.cursor];
-    if (FrameOfSeconds(inst, tempo.TicksToSeconds(e.Time)) >= limit) {
+    // Events of one music tick keep their order (a note-off ahead of the
+    // note-on of its key); one whose own time lies before that of an event
+    // ahead of it leaves with that event.
+    if (FrameOfSeconds(inst, inst.data->EventSeconds(e.Time)) >= limit) {
       break;
     }
     SendEvent(song, e, out);
     ++inst.cursor;
   }
+  if (!tells) {
+    inst.almostEndQueued = true;
+    inst.endNoticed = true;
+  }
   if (!inst.almostEndQueued) {
     const double frame =
-        FrameOfSeconds(inst, std::max(inst.startSeconds, inst.endSeconds - kAlmostEndSeconds));
+        FrameOfSeconds(inst, std::max(inst.originSeconds, inst.finalSeconds - kAlmostEndSeconds));
     if (frame < limit) {
       inst.almostEndQueued = true;
       Queue(kSegmentAlmostEnded, MusicTimeAt(static_cast<std::int64_t>(std::ceil(frame))));
     }
   }
-  const double endFrame = FrameOfSeconds(inst, inst.endSeconds);
+  const double endFrame = FrameOfSeconds(inst, inst.finalSeconds);
+  if (!inst.endNoticed && endFrame < limit + endNoticeFrames_) {
+    inst.endNoticed = true;
+    Queue(kSegmentEnded, MusicTimeAt(static_cast<std::int64_t>(std::ceil(endFrame))));
+  }
   if (inst.cursor == song.Events.size() && endFrame < limit) {
     inst.state = InstanceState::Ended;
     // Notes a song leaves sounding (no note-off, a pedal left down) must not
     // hang once it has ended.
     out.Silence(inst.data->channels);
-    Queue(kSegmentEnded, MusicTimeAt(static_cast<std::int64_t>(std::ceil(endFrame))));
   }
 }
 
@@ -154,38 +250,48 @@ double Player::NextFrame() const {
   if (silence_ != 0) {
     return -kNever;
   }
-  if (!current_ || current_->state != InstanceState::Playing || current_->waiting) {
-    return kNever;
-  }
-  const Instance& inst = *current_;
-  if (!inst.chaseSent) {
-    return static_cast<double>(inst.startFrame);
-  }
-  double next = FrameOfSeconds(inst, inst.endSeconds);
-  if (!inst.almostEndQueued) {
-    next = std::min(next,
-                    FrameOfSeconds(inst, std::max(inst.startSeconds, inst.endSeconds - kAlmostEndSeconds)));
-  }
-  const auto& events = inst.data->song.Events;
-  if (inst.cursor < events.size()) {
-    next = std::min(next, FrameOfSeconds(inst, inst.data->tempo.TicksToSeconds(events[inst.cursor].Time)));
+  double next = kNever;
+  for (const Instance* p : {finishing_.get(), current_.get()}) {
+    if (p == nullptr || p->state != InstanceState::Playing || p->waiting) {
+      continue;
+    }
+    const Instance& inst = *p;
+    if (!inst.chaseSent) {
+      next = std::min(next, static_cast<double>(inst.startFrame));
+      continue;
+    }
+    next = std::min(next, FrameOfSeconds(inst, inst.finalSeconds));
+    if (!inst.almostEndQueued) {
+      next = std::min(
+          next, FrameOfSeconds(inst, std::max(inst.originSeconds, inst.finalSeconds - kAlmostEndSeconds)));
+    }
+    if (!inst.endNoticed) {
+      next = std::min(next, FrameOfSeconds(inst, inst.finalSeconds) - endNoticeFrames_);
+    }
+    const auto& events = inst.data->song.Events;
+    if (inst.cursor < events.size()) {
+      next = std::min(next, FrameOfSeconds(inst, inst.data->EventSeconds(events[inst.cursor].Time)));
+    }
   }
   return next;
 }
 
+double Player::MusicTimeOf(const Instance& inst, std::int64_t frame) const {
+  if (inst.waiting || frame < inst.startFrame) {
+    return inst.startMusicTime;
+  }
+  const double songSeconds = inst.startSeconds + static_cast<double>(frame - inst.startFrame) / sampleRate_;
+  if (songSeconds <= inst.endSeconds) {
+    return inst.startMusicTime + (inst.data->tempo.SecondsToTicks(songSeconds) - inst.startTick);
+  }
+  const double endTick = std::max<double>(inst.data->song.Length, inst.startTick);
+  return inst.startMusicTime + (endTick - inst.startTick) +
+         (songSeconds - inst.endSeconds) * kIdleTicksPerSecond;
+}
+
 double Player::MusicTimeExact(std::int64_t frame) const {
   if (followsInstance_ && current_) {
-    const Instance& inst = *current_;
-    if (inst.waiting) {
-      return inst.startMusicTime;
-    }
-    const double songSeconds = inst.startSeconds + static_cast<double>(frame - inst.startFrame) / sampleRate_;
-    if (songSeconds <= inst.endSeconds) {
-      return inst.startMusicTime + (inst.data->tempo.SecondsToTicks(songSeconds) - inst.startTick);
-    }
-    const double endTick = std::max<double>(inst.data->song.Length, inst.startTick);
-    return inst.startMusicTime + (endTick - inst.startTick) +
-           (songSeconds - inst.endSeconds) * kIdleTicksPerSecond;
+    return MusicTimeOf(*current_, frame);
   }
   return anchorMusicTime_ + static_cast<double>(frame - anchorFrame_) / sampleRate_ * kIdleTicksPerSecond;
 }
@@ -215,7 +321,7 @@ double Player::SongTickAt(std::int64_t frame) const {
     return -1.0;
   }
   const Instance& inst = *current_;
-  if (inst.waiting) {
+  if (inst.waiting || frame < inst.startFrame) {
     return inst.startTick;
   }
   return inst.data->tempo.SecondsToTicks(inst.startSeconds +
@@ -226,6 +332,9 @@ void Player::Rebase(std::int64_t delta) {
   anchorFrame_ += delta;
   if (current_ && !current_->waiting) {
     current_->startFrame += delta;
+  }
+  if (finishing_) {
+    finishing_->startFrame += delta;
   }
 }
 

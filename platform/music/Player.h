@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,11 +17,40 @@ class NotifyChannel;
 
 // A song as a segment holds it: read once, then shared read-only by every
 // instance that plays it, on any thread.
+//
+// Two clocks: music time (768 ticks a quarter) is what positions, seeks and
+// durations count, through tempo; an event sounds at the time of the file's
+// own tick, through timing, so that rounding to music time moves no note.
+// The file's tick comes back from the music time whenever a music tick is
+// shorter than the file's (every division of up to 768 ticks a quarter, and
+// SMPTE divisions as fine): each file tick then has a music tick of its own.
+// A finer division, or format 2 (whose tracks start at music-time offsets),
+// plays in music time as it stands.
 struct SongData {
   explicit SongData(Song s);
   Song song;
   TempoMap tempo;
   std::uint16_t channels = 0;  // the channels the song uses
+
+  // The song time (seconds from tick 0) at which an event of that music time sounds.
+  double EventSeconds(std::int32_t musicTime) const { return timing_.TicksToSeconds(FileTicks(musicTime)); }
+  // The song time of any music-time point, unrounded: where a start point
+  // or the song's end lies on the events' clock.
+  double PointSeconds(double musicTime) const {
+    return timing_.TicksToSeconds(musicTime * fileTicksPerTick_);
+  }
+
+ private:
+  double FileTicks(std::int32_t musicTime) const {
+    return snaps_ ? std::nearbyint(musicTime * fileTicksPerTick_) : musicTime;
+  }
+
+  // The file's ticks a music tick holds (below 1 when snaps_), and the map
+  // over file ticks: each tempo at its file tick, its beats per minute scaled
+  // so that SpanSeconds of file ticks gives the file's own seconds.
+  double fileTicksPerTick_ = 1.0;
+  bool snaps_ = false;
+  TempoMap timing_;
 };
 
 enum class InstanceState : std::uint8_t { Playing, Ended, Stopped };
@@ -42,8 +72,13 @@ struct Instance {
 
   const std::shared_ptr<const SongData> data;
   const std::int32_t startTick;
-  const double startSeconds;  // song time of startTick
+  const double startSeconds;  // song time of startTick, in music time (positions)
   const double endSeconds;    // song time of the end (never before the start)
+  // The events' clock (SongData::EventSeconds): the song time startFrame
+  // stands for (that of the first tick played), and the song's end (the time
+  // its last tick sounds).
+  const double originSeconds;
+  const double finalSeconds;
   std::int32_t startMusicTime = 0;
   std::int64_t startFrame = 0;  // on the clock of the player's output
   // Started, but its first frame is the first block its output renders (see
@@ -53,7 +88,13 @@ struct Instance {
   std::size_t cursor = 0;
   bool chaseSent = false;
   bool almostEndQueued = false;
+  // Its end is queued (ahead of its last frame when the player tells ends
+  // early); it plays on to that frame whatever comes, and a song started
+  // meanwhile begins there.
+  bool endNoticed = false;
   InstanceState state = InstanceState::Playing;
+
+  bool Finishing() const noexcept { return state == InstanceState::Playing && endNoticed; }
 };
 
 // The sequencer of one performance: its current instance, its music-time
@@ -78,18 +119,32 @@ class Player {
   enum class Anchor : std::uint8_t { Now, FirstBlock };
 
   // Starts the instance, replacing (and stopping) the current one, which is
-  // handed back to be released outside the lock.
+  // handed back to be released outside the lock. A song whose end is told
+  // and which still plays its last frames is not cut: the new one begins at
+  // its last frame, so that one song follows another without a gap.
   std::shared_ptr<Instance> Start(std::shared_ptr<Instance> instance, std::int64_t now,
                                   Anchor anchor = Anchor::Now);
+  // Songs end this long (output frames) before their last frame is rendered:
+  // time for the window to choose the next song, which then begins at that
+  // frame. 0, the default, tells each end at its frame.
+  void SetEndNotice(double frames) noexcept { endNoticeFrames_ = frames; }
+  // The song that plays on after its end was told, taken out to play on in
+  // another player (a performance going away hands it to the next); nullptr
+  // when none.
+  std::shared_ptr<Instance> TakeFinishing() noexcept;
+  // Plays that finishing song on to its end (nothing when null); a song it
+  // held before is handed back to be released outside the lock.
+  std::shared_ptr<Instance> Adopt(std::shared_ptr<Instance> finishing) noexcept;
   // An instance waiting for its first block starts at frame: the output calls
   // this before each block it renders, ahead of Dispatch.
   void AnchorAt(std::int64_t frame) noexcept;
   // Something plays or waits to be silenced: the output is needed.
   bool Busy() const noexcept;
   // Stops that instance at frame now if it is this player's and still plays:
-  // option 4, and its channels are silenced at the next dispatch. The end of
-  // the current instance, queued and not yet taken, is taken back (a starting
-  // instance does the same): a song's end acts only on its own song.
+  // option 4, and its channels are silenced at the next dispatch (if it has
+  // sent anything). The end of the current instance, queued and not yet
+  // taken, is taken back (a starting instance does the same): a song's end
+  // acts only on its own song. A song whose end was told plays on to it.
   void Stop(const Instance* instance, std::int64_t now);
   // Stops whatever plays.
   void StopAll(std::int64_t now) { Stop(current_.get(), now); }
@@ -127,11 +182,16 @@ class Player {
 
  private:
   void Queue(std::int32_t option, std::int32_t musicTime);
+  void DispatchOne(Instance& inst, double limit, MidiOut& out, bool tells);
   double FrameOfSeconds(const Instance& inst, double songSeconds) const;
   double MusicTimeExact(std::int64_t frame) const;
+  double MusicTimeOf(const Instance& inst, std::int64_t frame) const;
 
   const double sampleRate_;
   std::shared_ptr<Instance> current_;
+  // The song before current_, playing its last frames after its end was told.
+  std::shared_ptr<Instance> finishing_;
+  double endNoticeFrames_ = 0.0;
   // The music-time clock: while an instance plays (or after it ended) it
   // follows the instance's tempo map; otherwise it runs at 120 bpm from the
   // anchor.

@@ -1,7 +1,10 @@
 """What a user hears: songs given on the command line, recorded from the sound server."""
 
+import array
 import unittest
+import wave
 
+import recorder
 import smf
 import uif
 from harness import Session
@@ -109,6 +112,62 @@ class PlaylistEndTest(unittest.TestCase):
         recording = self.play_list(-1)
         self.assertGreaterEqual(len(recording.runs()), 4,
                                 "song 1 should follow song 2: " + recording.describe())
+
+
+class SongToSongTest(unittest.TestCase):
+    """A song written to loop loops: with Loop on, a one-song list starts the
+    song again exactly where it ended, its first note one song's length after
+    the previous one's, without a gap."""
+
+    SECONDS = 1.5  # 1440 ticks at 120 bpm: a whole number of ticks
+    HITS = 6
+
+    @staticmethod
+    def onsets(path, threshold=600, quiet_frames=22050):
+        """Frames of the recording where a sample first reaches threshold after
+        at least quiet_frames below it (left channel, 16 bits)."""
+        with wave.open(path) as w:
+            data = w.readframes(w.getnframes())
+        left = array.array("h", data)[0::2]
+        found = []
+        quiet = quiet_frames
+        for i, s in enumerate(left):
+            if abs(s) >= threshold:
+                if quiet >= quiet_frames:
+                    found.append(i)
+                quiet = 0
+            else:
+                quiet += 1
+        return found
+
+    def test_loop_on_one_song_plays_it_again_without_a_gap(self):
+        # A short wood-block hit at tick 0, and nothing else until the end.
+        end = smf.ticks(self.SECONDS)
+        song = smf.song([(0, bytes([0xC0, 115])), (0, smf.note_on(76, 120)), (24, smf.note_off(76))], end)
+        with Session() as session:
+            path = session.write_file("hit.mid", song)
+            playlist = session.write_file("one.m3u", b"#EXTM3U\r\nhit.mid\r\n")
+            recording = session.record()
+            player = session.start_player([playlist], settings=uif.settings_file([("LoopMode", -1)]),
+                                          env=SMALL_SOUNDFONT)
+            player.wait_window()
+            _assert_streams(self, session, player)
+            recording.wait_until(lambda r: len(r.runs(bridge=0.05)) > self.HITS, 40,
+                                 f"{self.HITS + 1} hits of the looping song")
+            player.close()
+            self.assertEqual(player.wait_exit(), 0)
+            recording.stop()
+            hits = self.onsets(session.path("logs", "record.wav"))
+        self.assertGreaterEqual(len(hits), self.HITS, f"hits at frames {hits}")
+        gaps = [(b - a) / recorder.RATE - self.SECONDS for a, b in zip(hits, hits[1:self.HITS])]
+        # Each hit sits on the synthesizer's 64-frame block, so two hits lie
+        # within 1.5 ms of their exact distance. A gap between the songs adds
+        # the rest of the output's period after the end and the time the
+        # window takes to start the song again: 5 ms or more at every loop.
+        # A machine too busy to feed the sound server in time adds silence
+        # to some loops whatever the player does; not to all of them.
+        self.assertLess(min(abs(g) for g in gaps), 0.002, f"gaps between the loops, s: {gaps}")
+        self.assertTrue(all(g > -0.002 for g in gaps), f"a loop began early, gaps in s: {gaps}")
 
 
 if __name__ == "__main__":

@@ -216,6 +216,50 @@ TEST(Playback, NotificationsComeInOrderAndAStoppedSongNeverEnds) {
   }
 }
 
+// The window's way at a song's end: it reads the end, stops, makes a new
+// performance and starts the next song on it (here the same song, looped).
+// Told of the end ahead of the last frame, it starts that song in time: the
+// two notes lie one song's length apart, to the sample the synthesizer's
+// block allows, and the first song is not cut by its performance going.
+TEST(Playback, TheNextSongOnANewPerformanceBeginsWhereTheLastOneEnds) {
+  OfflineRig rig;
+  rig.performance->SetNotificationHandle(rig.root->CreateEvent(nullptr));
+  // Half a second: 22050 frames; its end lies 34 frames into a block.
+  auto segment = rig.Load({Program(0, 0, kXylophone), NoteOn(0, 0, 72, 127), NoteOff(700, 0, 72)}, 768);
+  auto state = rig.Play(segment, 1);
+  std::int64_t toldAt = -1;
+  while (toldAt < 0 && rig.audio.left.size() < 44100) {
+    rig.RenderTo(static_cast<double>(rig.audio.left.size() + 256) / kRate);
+    for (const std::int32_t option : rig.Notifications()) {
+      if (option == kSegmentEnded) {
+        toldAt = static_cast<std::int64_t>(rig.audio.left.size());
+      }
+    }
+  }
+  // A tenth of a second (4410 frames) ahead, to the block (64 frames) and
+  // the 256 frames rendered at a time.
+  ASSERT_GE(toldAt, 22050 - 4410);
+  ASSERT_LE(toldAt, 22050 - 4410 + 64 + 256);
+  rig.performance->Stop(segment, state, 0, 0);
+  auto next = rig.root->DirectMusicPerformanceCreate();
+  next->Init(0);
+  next->SetPort(1, 1);
+  next->AddNotificationType(kNotifySegment);
+  next->SetNotificationHandle(rig.root->CreateEvent(nullptr));
+  rig.performance = next;
+  rig.Play(rig.Load({Program(0, 0, kXylophone), NoteOn(0, 0, 72, 127), NoteOff(700, 0, 72)}, 768), 1);
+  rig.RenderTo(1.0);
+  // A fifth of the peak: the first note's tail lies far below it when the second starts.
+  const float threshold = rig.Peak(0, 1.0) * 0.2f;
+  const std::int64_t first = rig.FirstAbove(threshold);
+  ASSERT_GE(first, 0);
+  const std::int64_t second = rig.FirstAbove(threshold, 22050);
+  ASSERT_GE(second, 0);
+  // Both notes start on a block: the first at frame 0, the second at the
+  // block nearest 22050 (22080).
+  EXPECT_NEAR(static_cast<double>(second - first), 22080.0, 2.0);
+}
+
 TEST(Playback, NotificationsAreQueuedOnlyOnceAsked) {
   OfflineRig rig;
   auto other = rig.root->DirectMusicPerformanceCreate();

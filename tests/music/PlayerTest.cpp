@@ -122,6 +122,70 @@ TEST(Player, EndOfSongReleasesHeldNotesAndQueuesTheEnd) {
   EXPECT_EQ(player.Current()->state, InstanceState::Ended);
 }
 
+// A song as the reader gives it for a file of that division (ticks a quarter
+// note, or the SMPTE form as the header holds it), format 1.
+std::shared_ptr<const SongData> MakeFileData(std::int32_t division, std::vector<SongEvent> events,
+                                             std::int32_t length,
+                                             std::vector<TempoPoint> tempo = {{0, 120.0}}) {
+  Song song;
+  song.Format = 1;
+  song.Division = division;
+  song.Events = std::move(events);
+  song.Length = length;
+  song.TempoPoints = std::move(tempo);
+  return std::make_shared<const SongData>(std::move(song));
+}
+
+// An event sounds at the frame of the file's own tick, not at that of the
+// music tick it was rounded to: the next frame to act on is the exact one.
+TEST(Player, AnEventLeavesAtTheExactFrameOfItsFileTick) {
+  struct Case {
+    const char* name;
+    std::int32_t division;
+    std::int32_t musicTime;  // as the reader rounds the file's tick
+    std::vector<TempoPoint> tempo;
+    double frame;  // after the start, at 44.1 kHz
+  };
+  const Case cases[] = {
+      // 480 a quarter: tick 1 is music time 1.6, rounded to 2 (57.42 frames).
+      {"tick 1 of 480", 480, 2, {{0, 120.0}}, 45.9375},
+      // tick 3 is 4.8, rounded to 5 (143.55 frames).
+      {"tick 3 of 480", 480, 5, {{0, 120.0}}, 137.8125},
+      // A tempo change at tick 1 (music time 2): 60 bpm from there on.
+      {"tick 3 of 480 after a change at tick 1", 480, 5, {{0, 120.0}, {2, 60.0}}, 229.6875},
+      // SMPTE 25 frames of 40 ticks: 1000 ticks a second; tick 1 is music time 1.536, rounded to 2.
+      {"tick 1 of SMPTE 25 x 40", static_cast<std::int16_t>(0xE728), 2, {{0, 120.0}}, 44.1},
+      // 96 a quarter: every file tick is a whole music tick (8): exact before as now.
+      {"tick 1 of 96", 96, 8, {{0, 120.0}}, 229.6875},
+  };
+  for (const Case& c : cases) {
+    Player player(kRate);
+    RecordingOut out;
+    player.Start(MakeInstance(MakeFileData(c.division, {Msg(c.musicTime, 0x90, 60, 100)}, 7680, c.tempo)),
+                 1000);
+    player.Dispatch(1000.5, out);  // the chase goes
+    EXPECT_NEAR(player.NextFrame(), 1000.0 + c.frame, 1e-6) << c.name;
+    player.Dispatch(1000.0 + c.frame, out);
+    EXPECT_TRUE(out.sent.empty()) << c.name;
+    player.Dispatch(1000.0 + c.frame + 0.01, out);
+    EXPECT_EQ(out.sent, std::vector<std::string>{"90 3C 64"}) << c.name;
+  }
+}
+
+// The window starts a song at point 1, the export at point 0: both play tick
+// 0 as the song starts and every later event at its own time after tick 0.
+TEST(Player, ASongFromPointOneKeepsTheTimeOfItsTicks) {
+  for (const std::int32_t start : {0, 1}) {
+    Player player(kRate);
+    RecordingOut out;
+    player.Start(
+        MakeInstance(MakeFileData(384, {Msg(0, 0x90, 60, 100), Msg(768, 0x90, 62, 100)}, 7680), start), 500);
+    player.Dispatch(500.5, out);
+    EXPECT_EQ(out.sent, std::vector<std::string>{"90 3C 64"}) << start;
+    EXPECT_DOUBLE_EQ(player.NextFrame(), 22550.0) << start;
+  }
+}
+
 std::vector<std::int32_t> TakeAll(Player& player) {
   std::vector<std::int32_t> options;
   DMUS_NOTIFICATION_PMSG record;
@@ -159,6 +223,79 @@ TEST(Player, AnUnreadEndGoesWithItsSong) {
     }
     EXPECT_EQ(TakeAll(player), c.expected) << c.name;
   }
+}
+
+// A player that tells ends ahead of their frame lets the window start the
+// next song in time: it begins at the frame where the song before it ends,
+// whether the same player starts it or a song moves to another player (the
+// window's next performance) in between. The song told as ended is not cut
+// by the window's stop, nor silenced by a start that is stopped at once.
+TEST(Player, ASongStartedWhileTheLastOneFinishesBeginsAtItsLastFrame) {
+  for (const bool moves : {false, true}) {
+    const char* name = moves ? "through another player" : "in one player";
+    Player first(kRate);
+    first.EnableNotifications();
+    first.SetEndNotice(4410.0);  // 0.1 s
+    RecordingOut out;
+    // A held note to the end (frame 22050 after the start at 1000).
+    auto song = MakeInstance(MakeData({Msg(0, 0x90, 60, 100), Msg(768, 0x80, 60)}, 768));
+    first.Start(song, 1000);
+    first.Dispatch(1000.5, out);
+    first.Dispatch(18500.0, out);
+    EXPECT_EQ(TakeAll(first), (std::vector<std::int32_t>{kSegmentStarted, kSegmentAlmostEnded})) << name;
+    first.Dispatch(18700.0, out);  // 23050 - 4410 = 18640
+    EXPECT_EQ(TakeAll(first), std::vector<std::int32_t>{kSegmentEnded}) << name;
+    first.Stop(song.get(), 18800);  // the window's stop at the end
+    EXPECT_EQ(out.sent, std::vector<std::string>{"90 3C 64"}) << name;
+
+    Player second(kRate);
+    Player& next = moves ? second : first;
+    if (moves) {
+      EXPECT_FALSE(next.Adopt(first.TakeFinishing())) << name;
+      EXPECT_FALSE(first.Busy()) << name;
+    }
+    const auto data = MakeData({Msg(0, 0x91, 64, 100)}, 7680);
+    // The tempo measuring start of a load, stopped at once: nothing of it
+    // may touch the finishing song.
+    auto probe = MakeInstance(data);
+    next.Start(probe, 18900, Player::Anchor::FirstBlock);
+    next.Stop(probe.get(), 18900);
+    auto following = std::make_shared<Instance>(data, 1, BuildChase(data->song, 0));
+    next.Start(following, 19000, Player::Anchor::FirstBlock);
+    EXPECT_EQ(following->startFrame, 23050) << name;
+    EXPECT_FALSE(following->waiting) << name;
+    next.AnchorAt(19008);  // the host's next block: nothing to anchor
+    next.Dispatch(23000.0, out);
+    EXPECT_EQ(out.sent, std::vector<std::string>{"90 3C 64"}) << name;
+    next.Dispatch(23050.5, out);
+    std::vector<std::string> expected{"90 3C 64", "80 3C 00"};
+    for (const std::string& m : SilenceOf(0)) {
+      expected.push_back(m);
+    }
+    ASSERT_GE(out.sent.size(), expected.size() + 2) << name;
+    EXPECT_EQ(std::vector<std::string>(out.sent.begin(), out.sent.begin() + 5), expected) << name;
+    EXPECT_EQ(out.sent[5], "B1 79 00") << name << ": the chase follows the end's silencing";
+    EXPECT_EQ(out.sent.back(), "91 40 64") << name;
+    EXPECT_EQ(song->state, InstanceState::Ended) << name;
+  }
+}
+
+// Told at its frame (no notice, as offline), a song ends as it always did,
+// and a start after it waits for the output's first block.
+TEST(Player, WithoutNoticeASongEndsAtItsFrame) {
+  Player player(kRate);
+  player.EnableNotifications();
+  RecordingOut out;
+  auto song = MakeInstance(MakeData({Msg(0, 0x90, 60, 100)}, 768));
+  player.Start(song, 0);
+  player.Dispatch(22049.0, out);
+  EXPECT_EQ(TakeAll(player), (std::vector<std::int32_t>{kSegmentStarted, kSegmentAlmostEnded}));
+  player.Dispatch(22051.0, out);
+  EXPECT_EQ(TakeAll(player), std::vector<std::int32_t>{kSegmentEnded});
+  auto next = MakeInstance(MakeData({Msg(0, 0x90, 62, 100)}, 768));
+  player.Start(next, 22100, Player::Anchor::FirstBlock);
+  EXPECT_TRUE(next->waiting);
+  EXPECT_EQ(next->startFrame, 22100);
 }
 
 // The end of the song that plays is never pushed out of the queue, however
