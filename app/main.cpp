@@ -14,8 +14,7 @@
 
 int main(int argc, char** argv) {
   // The fonts' and the sound system's configuration are read while the
-  // window is built; the synthesizer library loads on the synthesizer's own
-  // thread (SynthesizerLibrary.h).
+  // window is built.
   const tw::StartupReader reader(&tw::ReadMusicConfiguration);
   tw::InitProcess(argc, argv);
   QApplication app(argc, argv);
