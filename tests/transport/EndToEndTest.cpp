@@ -106,10 +106,15 @@ TEST_P(EndToEndTest, TheListPlaysThroughByItself) {
     Run(1.0, [] { return false; });  // and nothing else starts by itself
   }
   EXPECT_EQ(played, c.played);
-  // Each song starts as the one before it ends, within a few blocks of audio.
+  // The window moves on to each song as the one before it ends: never later
+  // than a few blocks of audio, and at most a tenth of a second ahead of the
+  // last frame, the lead with which an end is told so that the next song can
+  // begin at that very frame.
+  double ends = startedAt.empty() ? 0.0 : startedAt[0];
   for (std::size_t i = 1; i < startedAt.size() && i < played.size(); ++i) {
-    const double length = kSeconds[static_cast<std::size_t>(played[i - 1])];
-    EXPECT_NEAR(startedAt[i] - startedAt[i - 1], length, 0.05) << "song " << i;
+    ends += kSeconds[static_cast<std::size_t>(played[i - 1])];
+    EXPECT_GE(startedAt[i], ends - 0.1 - 0.02) << "song " << i;
+    EXPECT_LE(startedAt[i], ends + 0.05) << "song " << i;
     RecordProperty("start" + std::to_string(i), std::to_string(startedAt[i]));
   }
   EXPECT_EQ(State(), c.finalState);
