@@ -26,8 +26,9 @@ What a test has:
   display; env.
 - Player (player.py): wait_window(), wait_box(), title(), geometry(),
   size_hints(), windows(), boxes(), click(left, top) in twips, key(name),
-  close() through WM_DELETE_WINDOW, wait_exit(), running(), settings_bytes(),
-  stderr(). Windows are read over an X connection of the test's own.
+  press(keys, window) as typed on the keyboard, close() through
+  WM_DELETE_WINDOW, wait_exit(), running(), settings_bytes(), stderr().
+  Windows are read over an X connection of the test's own.
 - Recorder (recorder.py): at(monotonic), now(), seconds(), rms(start, end),
   profile(block), first_sound(), runs(), wait_until(pred), wait_sound(),
   wait_silence(), wait_recorded(), describe(), stop().

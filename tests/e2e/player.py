@@ -77,12 +77,15 @@ class Player:
                 pass
             self._x = None
 
-    def _own_windows(self, name_pattern="."):
+    def _own_windows(self, name_pattern=".", main_only=False):
         """Ids of the program's viewable top-level windows whose name matches
-        name_pattern, bottom to top: the windows a user sees. Read over the
+        name_pattern, bottom to top: the windows a user sees. main_only leaves
+        out dialogs and message boxes (window type DIALOG). Read over the
         test's own X connection, without starting a process."""
         d = self._connection()
         pid_atom = d.intern_atom("_NET_WM_PID")
+        type_atom = d.intern_atom("_NET_WM_WINDOW_TYPE")
+        dialog = d.intern_atom("_NET_WM_WINDOW_TYPE_DIALOG")
         found = []
         for window in d.screen().root.query_tree().children:
             try:
@@ -91,6 +94,10 @@ class Player:
                 pid = window.get_full_property(pid_atom, X.AnyPropertyType)
                 if pid is None or not len(pid.value) or pid.value[0] != self.pid:
                     continue
+                if main_only:
+                    kinds = window.get_full_property(type_atom, X.AnyPropertyType)
+                    if kinds is not None and dialog in list(kinds.value):
+                        continue
                 if re.search(name_pattern, _window_name(d, window)):
                     found.append(window.id)
             except (error.BadWindow, error.BadDrawable, error.BadMatch):
@@ -107,7 +114,9 @@ class Player:
             if not self.running():
                 raise RuntimeError(f"tunewheel ended with {self.proc.returncode} before its window showed "
                                    f"(X server {self.session.x_server_state()}): " + self.stderr()[-2000:])
-            ids = self._own_windows("^Tunewheel")
+            # A message box shown while the program loads is titled
+            # "Tunewheel" too: it is a dialog, the main window is not.
+            ids = self._own_windows("^Tunewheel", main_only=True)
             return ids[0] if ids else None
 
         self.window = wait_for(found, timeout, "the player's window", interval=POLL_SECONDS)
@@ -129,6 +138,16 @@ class Player:
     def boxes(self):
         """(id, title) of the program's other visible windows: message boxes and dialogs."""
         return [(w, self.title(w)) for w in self.windows() if w != self.window]
+
+    def press(self, keys, window=None):
+        """Types keys (xdotool names, such as Return or ctrl+c) into a window
+        as the keyboard does: the window gets the focus, then the keys are
+        pressed. (key() sends events to the window, which Qt may ignore.)"""
+        target = str(window or self.window)
+        for args in (["windowfocus", "--sync", target], ["key", "--clearmodifiers", keys]):
+            result = self._xdotool(*args)
+            if result.returncode != 0:
+                raise RuntimeError(f"xdotool {args[0]} failed: " + result.stderr)
 
     def click(self, left_twips, top_twips, ctrl=False):
         """A left click at a place in the window given in twips, as the layout gives places."""
