@@ -46,10 +46,16 @@ std::string Text(const Song& song, const SongEvent& e) {
 // 0 and program 0, a pitch-bend range of two semitones, then no parameter
 // selected.
 std::vector<std::string> Defaults(int channel) {
-  const std::string b = "B" + std::string(1, "0123456789ABCDEF"[channel]);
-  const std::string c = "C" + std::string(1, "0123456789ABCDEF"[channel]);
-  return {b + " 79 00", b + " 07 64", b + " 0A 40", b + " 5B 00", b + " 5D 00", b + " 00 00", b + " 20 00",
-          c + " 00",    b + " 65 00", b + " 64 00", b + " 06 02", b + " 26 00", b + " 65 7F", b + " 64 7F"};
+  static const char* const kMessages[] = {"B%X 79 00", "B%X 07 64", "B%X 0A 40", "B%X 5B 00", "B%X 5D 00",
+                                          "B%X 00 00", "B%X 20 00", "C%X 00",    "B%X 65 00", "B%X 64 00",
+                                          "B%X 06 02", "B%X 26 00", "B%X 65 7F", "B%X 64 7F"};
+  std::vector<std::string> out;
+  for (const char* message : kMessages) {
+    char text[16];
+    std::snprintf(text, sizeof text, message, static_cast<unsigned>(channel));
+    out.emplace_back(text);
+  }
+  return out;
 }
 
 // The chase after its return to defaults, which must open it for each of the
