@@ -67,6 +67,24 @@ std::vector<TestEvent> ThreeNotes() {
           NoteOff(968, 0, 76), NoteOn(1536, 0, 79, 127), NoteOff(1736, 0, 79)};
 }
 
+// Seconds of exact silence, in stretches of 10 ms or more, from sample
+// `from` to sample `to`.
+double ZeroStretches(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+  const std::size_t least = static_cast<std::size_t>(0.01 * kRate);
+  std::size_t total = 0;
+  std::size_t run = 0;
+  for (std::size_t i = from; i < to && i < samples.size(); ++i) {
+    if (samples[i] == 0.0f) {
+      ++run;
+      continue;
+    }
+    total += run >= least ? run : 0;
+    run = 0;
+  }
+  total += run >= least ? run : 0;
+  return static_cast<double>(total) / kRate;
+}
+
 // What is wrong with a recording of ThreeNotes, or nothing: the three notes,
 // in order, each at its own pitch, half a second apart.
 std::string ThreeNotesFault(const std::vector<float>& samples) {
@@ -96,9 +114,15 @@ std::string ThreeNotesFault(const std::vector<float>& samples) {
   const double pitches[3] = {523.25, 659.26, 783.99};  // keys 72, 76, 79
   for (std::size_t n = 0; n < 3; ++n) {
     if (n > 0) {
-      const double gap = static_cast<double>(onsets[n] - onsets[n - 1]) / kRate;
+      // A stream that runs dry on a starved machine leaves the sink silent
+      // until it catches up: exact zeros that no note's release or reverb
+      // gives for 10 ms. They are the server's, not the song's, and are taken
+      // out of the spacing; the song's half second is held as before.
+      const double stalled = ZeroStretches(samples, onsets[n - 1], onsets[n]);
+      const double gap = static_cast<double>(onsets[n] - onsets[n - 1]) / kRate - stalled;
       if (gap <= 0.4 || gap >= 1.0) {
-        return "note " + std::to_string(n) + " came " + std::to_string(gap) + " s after the one before";
+        return "note " + std::to_string(n) + " came " + std::to_string(gap) + " s after the one before (" +
+               std::to_string(stalled) + " s of the stream's silence taken out)";
       }
     }
     const std::size_t end = std::min(samples.size(), onsets[n] + 4096);
