@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -67,43 +68,12 @@ std::vector<TestEvent> ThreeNotes() {
           NoteOff(968, 0, 76), NoteOn(1536, 0, 79, 127), NoteOff(1736, 0, 79)};
 }
 
-// The recording without its stretches of exact silence of 10 ms or more.
-// A stream that runs dry on a starved machine leaves the null sink silent
-// until it catches up: exact zeros that no note's release or reverb gives
-// between notes half a second apart (none were seen there on an idle
-// machine). They are the server's, not the song's: without them, what is
-// left is the music as the player rendered it. `removed` gets their length.
-std::vector<float> WithoutDropouts(const std::vector<float>& samples, double& removed) {
-  const std::size_t least = static_cast<std::size_t>(0.01 * kRate);
-  std::vector<float> music;
-  std::size_t run = 0;
-  std::size_t dropped = 0;
-  for (const float sample : samples) {
-    if (sample == 0.0f) {
-      ++run;
-      continue;
-    }
-    if (run < least) {
-      music.insert(music.end(), run, 0.0f);
-    } else {
-      dropped += run;
-    }
-    run = 0;
-    music.push_back(sample);
-  }
-  removed = static_cast<double>(dropped + run) / kRate;
-  return music;
-}
-
 // What is wrong with a recording of ThreeNotes, or nothing: the three notes,
 // in order, each at its own pitch, half a second apart.
-std::string ThreeNotesFault(const std::vector<float>& recorded) {
-  if (recorded.size() <= static_cast<std::size_t>(kRate)) {
+std::string ThreeNotesFault(const std::vector<float>& samples) {
+  if (samples.size() <= static_cast<std::size_t>(kRate)) {
     return "recording too short";
   }
-  double removed = 0.0;
-  const std::vector<float> samples = WithoutDropouts(recorded, removed);
-  const std::string afterRemoving = " (" + std::to_string(removed) + " s of exact silence taken out)";
   float peak = 0.0f;
   for (float s : samples) {
     peak = std::max(peak, std::fabs(s));
@@ -122,15 +92,14 @@ std::string ThreeNotesFault(const std::vector<float>& recorded) {
     }
   }
   if (onsets.size() != 3) {
-    return std::to_string(onsets.size()) + " attacks heard instead of 3" + afterRemoving;
+    return std::to_string(onsets.size()) + " attacks heard instead of 3";
   }
   const double pitches[3] = {523.25, 659.26, 783.99};  // keys 72, 76, 79
   for (std::size_t n = 0; n < 3; ++n) {
     if (n > 0) {
       const double gap = static_cast<double>(onsets[n] - onsets[n - 1]) / kRate;
       if (gap <= 0.4 || gap >= 1.0) {
-        return "note " + std::to_string(n) + " came " + std::to_string(gap) + " s after the one before" +
-               afterRemoving;
+        return "note " + std::to_string(n) + " came " + std::to_string(gap) + " s after the one before";
       }
     }
     const std::size_t end = std::min(samples.size(), onsets[n] + 4096);
@@ -138,7 +107,7 @@ std::string ThreeNotesFault(const std::vector<float>& recorded) {
                                   samples.begin() + static_cast<std::ptrdiff_t>(end));
     for (std::size_t other = 0; other < 3; ++other) {
       if (other != n && !(PowerAt(note, pitches[n]) > 10.0 * PowerAt(note, pitches[other]))) {
-        return "note " + std::to_string(n) + " does not sound at its own pitch" + afterRemoving;
+        return "note " + std::to_string(n) + " does not sound at its own pitch";
       }
     }
   }
@@ -169,7 +138,14 @@ TEST(RealAudio, SongPlaysThroughPulseAudioIntoTheRecording) {
   ASSERT_TRUE(PlayToEnd(*root, song, 20s)) << "the song did not reach its end";
   // The last note's tail, on the server's clock.
   ASSERT_TRUE(recording.WaitForMore(0.5)) << "the recording stalled";
-  EXPECT_EQ(ThreeNotesFault(recording.Finish()), "");
+  const std::string fault = ThreeNotesFault(recording.Finish());
+  if (!fault.empty()) {
+    // Kept for whoever looks into the failure: the folder goes with the test.
+    const std::string kept = ::testing::TempDir() + "tw-real-audio-failure.wav";
+    std::filesystem::copy_file(folder.Path() + "/recording.wav", kept,
+                               std::filesystem::copy_options::overwrite_existing);
+    ADD_FAILURE() << fault << "; the recording is kept in " << kept;
+  }
 }
 
 TEST(RealAudio, WithoutAnyDeviceSongsStillEndOnASilentClock) {
