@@ -17,6 +17,27 @@ function(tw_warnings target)
   endif()
 endfunction()
 
+# Qt's meta-object compiler runs for a target only when its folder declares
+# a Qt object (Q_OBJECT, Q_GADGET, Q_NAMESPACE), and the resource compiler
+# only when the folder holds a .qrc file: elsewhere they would scan every
+# source and compile an empty file for each target. The folder is read when
+# cmake runs: a folder that gains its first Qt object needs cmake run again
+# (a fresh build directory always reads it).
+function(tw_qt_autogen target)
+  file(GLOB sources ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(file ${sources})
+    file(STRINGS ${file} declarations REGEX "Q_(OBJECT|GADGET|NAMESPACE)")
+    if(declarations)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON)
+      break()
+    endif()
+  endforeach()
+  file(GLOB resources ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  if(resources)
+    set_target_properties(${target} PROPERTIES AUTORCC ON)
+  endif()
+endfunction()
+
 # tw_library(NAME SOURCES ... [LINKS ...]): a static library of ours.
 function(tw_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
@@ -24,6 +45,7 @@ function(tw_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   tw_warnings(${name})
+  tw_qt_autogen(${name})
 endfunction()
 
 # The discovered tests' properties take one value each: a list here would be
@@ -47,6 +69,21 @@ function(tw_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE TW_TESTDATA_DIR="${TW_TESTDATA_DIR}")
   tw_warnings(${name})
+  tw_qt_autogen(${name})
+  # The test framework's headers (and Qt's test and widget headers for GUI
+  # tests), parsed once per executable instead of once per source. Measured
+  # on test_app (five sources, g++ -O3): 7 % less compiler time with it;
+  # below four sources the header's own compilation eats the saving.
+  set(cpp_sources ${ARG_SOURCES})
+  list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH cpp_sources cpp_count)
+  if(TW_TEST_PCH AND cpp_count GREATER_EQUAL 4)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory>
+                              <functional>)
+    if(ARG_GUI)
+      target_precompile_headers(${name} PRIVATE <QApplication> <QTest> <QWidget> <QSignalSpy>)
+    endif()
+  endif()
   set(serial FALSE)
   if(ARG_SERIAL)
     set(serial TRUE)

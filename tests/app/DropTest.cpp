@@ -28,7 +28,7 @@ class Drops : public DesktopTest {
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &drop);
     // Refusals and the first song come once the drop has been answered.
-    QTest::qWait(20);
+    HandlePosted();
     return drop.isAccepted();
   }
   static QUrl Local(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }

@@ -53,7 +53,7 @@ TEST_F(Keys, SpacePlaysAndPauses) {
   Type(Qt::Key_Space);
   EXPECT_EQ(State(), "Playing");
   EXPECT_EQ(PlayingName(), "b.mid");
-  EXPECT_GT(fake.PlayingFrom(), kTicksPerSecondAt120 * 2);  // on from the pause, not from the start
+  EXPECT_EQ(fake.PlayingFrom(), 4609);  // on from the pause, three seconds in (1 + 3 x 1536 ticks)
   EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -83,12 +83,18 @@ TEST_F(Keys, ArrowsAndWheelMoveTheVolumeKnob) {
   struct Step {
     int key;
     float left;
-    std::int32_t level;  // the drag's level, truncated
+    std::int32_t masterVolume;  // the engine's volume for the drag's level, truncated
   };
   const Step steps[] = {
-      {Qt::Key_Right, 3358.5F, 60}, {Qt::Key_Up, 3537.0F, 65},   {Qt::Key_Left, 3358.5F, 60},
-      {Qt::Key_Down, 3180.0F, 55},  {Qt::Key_End, 4770.0F, 100}, {Qt::Key_Right, 4770.0F, 100},
-      {Qt::Key_Home, 1200.0F, 0},   {Qt::Key_Left, 1200.0F, 0},  {Qt::Key_PageUp, 1914.0F, 20},
+      {Qt::Key_Right, 3358.5F, -400},    // level 60
+      {Qt::Key_Up, 3537.0F, -225},       // 65
+      {Qt::Key_Left, 3358.5F, -400},     // 60
+      {Qt::Key_Down, 3180.0F, -575},     // 55
+      {Qt::Key_End, 4770.0F, 1000},      // 100
+      {Qt::Key_Right, 4770.0F, 1000},    // 100: the right end holds
+      {Qt::Key_Home, 1200.0F, -2500},    // 0
+      {Qt::Key_Left, 1200.0F, -2500},    // 0: the left end holds
+      {Qt::Key_PageUp, 1914.0F, -1800},  // 20
   };
   EXPECT_EQ(start, 3180.0F);
   for (const Step& step : steps) {
@@ -96,13 +102,14 @@ TEST_F(Keys, ArrowsAndWheelMoveTheVolumeKnob) {
     Type(step.key);
     EXPECT_FLOAT_EQ(knob->Left(), step.left);
     ASSERT_TRUE(Volume().has_value());
-    EXPECT_EQ(*Volume(), step.level * 35 - 2500);
+    EXPECT_EQ(*Volume(), step.masterVolume);
   }
   Wheel(knob, 2);
-  EXPECT_FLOAT_EQ(knob->Left(), 1914.0F + 357.0F);
-  EXPECT_EQ(*Volume(), 30 * 35 - 2500);
+  EXPECT_FLOAT_EQ(knob->Left(), 2271.0F);
+  EXPECT_EQ(*Volume(), -1450);  // level 30
   Wheel(knob, -1);
-  EXPECT_FLOAT_EQ(knob->Left(), 1914.0F + 178.5F);
+  EXPECT_FLOAT_EQ(knob->Left(), 2092.5F);
+  EXPECT_EQ(*Volume(), -1625);  // level 25
 }
 
 // The seek knob moves a playing song; stopped, it stays where it is.
@@ -121,12 +128,12 @@ TEST_F(Keys, TheSeekKnobMovesOnlyWhileASongPlays) {
   Type(Qt::Key_End);
   EXPECT_FLOAT_EQ(knob->Left(), 5010.0F);
   Type(Qt::Key_PageDown);
-  EXPECT_FLOAT_EQ(knob->Left(), 5010.0F - 762.0F);
-  // 80 % of a two-minute song, restarted there at once.
+  EXPECT_FLOAT_EQ(knob->Left(), 4248.0F);
+  // 80 % of a two-minute song (184320 ticks), restarted there at once.
   EXPECT_TRUE(fake.Playing());
-  EXPECT_EQ(fake.PlayingFrom(), 120 * kTicksPerSecondAt120 * 80 / 100);
+  EXPECT_EQ(fake.PlayingFrom(), 147456);
   Wheel(knob, -1);
-  EXPECT_EQ(fake.PlayingFrom(), 120 * kTicksPerSecondAt120 * 75 / 100);
+  EXPECT_EQ(fake.PlayingFrom(), 138240);  // 75 %
 }
 
 // Every button, knob and box is named for assistive tools and has a tooltip;

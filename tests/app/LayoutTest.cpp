@@ -236,8 +236,13 @@ TEST_F(Layout, PicturesReportMouseEventsInTwips) {
 
 TEST_F(Layout, AKnobMovedByCodeIsDrawnAtItsNewPlace) {
   window.ImgVolume->SetLeft(1200);
-  EXPECT_EQ(window.ImgVolume->Left(), 1200);
   EXPECT_EQ(window.ImgVolume->geometry().topLeft(), QPoint(80, 152));
+  // Drawn there: the knob now covers the track's left end, and where it
+  // stood at start-up the white track shows again.
+  const QImage shot = window.grab().toImage();
+  const auto at = [&](int x, int y) { return shot.pixelColor(x, y).rgb() & 0xffffff; };
+  EXPECT_NE(at(90, 164), 0xffffffu);
+  EXPECT_EQ(at(217, 164), 0xffffffu);
   EXPECT_THROW(window.ImgVolume->SetLeft(1e30f), Error);
   EXPECT_EQ(window.ImgVolume->Left(), 1200);
 }

@@ -86,17 +86,23 @@ TEST_F(Control, VolumeMovesTheKnob) {
   struct Case {
     double volume;
     float left;
-    std::int32_t level;
+    std::int32_t masterVolume;  // the engine's volume for the knob's level
+    double reads;               // the volume read back
   };
-  const Case cases[] = {{0.5, 2985, 50},  {1.0, 4770, 100}, {0.0, 1200, 0},
-                        {2.0, 4770, 100}, {-1, 1200, 0},    {0.25, 2092.5F, 25}};
+  const Case cases[] = {
+      {0.5, 2985, -750, 0.5},                                 // level 50
+      {1.0, 4770, 1000, 1.0},                                 // level 100
+      {0.0, 1200, -2500, 0.0},                                // level 0
+      {2.0, 4770, 1000, 1.0},                                 // beyond the ends: held at them
+      {-1, 1200, -2500, 0.0},  {0.25, 2092.5F, -1625, 0.25},  // level 25
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.volume);
     control->SetVolume(c.volume);
     EXPECT_FLOAT_EQ(window->ImgVolume->Left(), c.left);
     ASSERT_TRUE(fake.Volume().has_value());
-    EXPECT_EQ(*fake.Volume(), c.level * 35 - 2500);
-    EXPECT_NEAR(control->Volume(), std::clamp(c.volume, 0.0, 1.0), 1e-6);
+    EXPECT_EQ(*fake.Volume(), c.masterVolume);
+    EXPECT_NEAR(control->Volume(), c.reads, 1e-6);
   }
 }
 
@@ -104,12 +110,13 @@ TEST_F(Control, VolumeMovesTheKnob) {
 TEST_F(Control, EveryChangeIsAnnouncedOnce) {
   QSignalSpy changed(control, &PlayerControl::Changed);
   MakeList({"a.mid"});
-  QTest::qWait(5);
+  EXPECT_EQ(changed.count(), 0);  // not at once, but on the next turn
+  HandlePosted();
   EXPECT_EQ(changed.count(), 1);  // the list
 
   changed.clear();
   DoubleClickRow(0);  // the window's own way of playing
-  QTest::qWait(5);
+  HandlePosted();
   EXPECT_EQ(changed.count(), 1);
   const PlayerControl::Track track = control->CurrentTrack();
   EXPECT_TRUE(track.Loaded);
@@ -123,7 +130,7 @@ TEST_F(Control, EveryChangeIsAnnouncedOnce) {
         std::function<void()>([&] { control->SetVolume(0.1); }), std::function<void()>([&] { EndSong(); })}) {
     changed.clear();
     act();
-    QTest::qWait(5);
+    HandlePosted();
     EXPECT_EQ(changed.count(), 1);
   }
 }
@@ -137,11 +144,11 @@ TEST_F(Control, SeeksToATime) {
   control->Play();
   QSignalSpy seeked(control, &PlayerControl::Seeked);
   control->SetPositionUs(30'000'000);
-  EXPECT_EQ(fake.PlayingFrom(), 30 * kTicksPerSecondAt120);
+  EXPECT_EQ(fake.PlayingFrom(), 46080);  // 30 s at 1536 ticks a second
   EXPECT_EQ(control->PositionUs(), 30'000'000);
   ASSERT_EQ(seeked.count(), 1);
   EXPECT_EQ(seeked.at(0).at(0).toLongLong(), 30'000'000);
-  EXPECT_FLOAT_EQ(window->ImgSeek->Left(), 1200 + 0.25F * 3810);
+  EXPECT_FLOAT_EQ(window->ImgSeek->Left(), 2152.5F);  // a quarter of the travel
 
   fake.Advance(2 * kTicksPerSecondAt120);
   control->Pause();
@@ -149,9 +156,9 @@ TEST_F(Control, SeeksToATime) {
   control->SetPositionUs(90'000'000);
   EXPECT_FALSE(fake.Playing());
   EXPECT_EQ(control->PositionUs(), 90'000'000);
-  EXPECT_FLOAT_EQ(window->ImgSeek->Left(), 1200 + 0.75F * 3810);
+  EXPECT_FLOAT_EQ(window->ImgSeek->Left(), 4057.5F);  // three quarters
   control->Play();
-  EXPECT_EQ(fake.PlayingFrom(), 90 * kTicksPerSecondAt120);
+  EXPECT_EQ(fake.PlayingFrom(), 138240);
 }
 
 }  // namespace

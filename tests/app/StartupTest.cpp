@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "Version.h"
 #include "app/DrawnItems.h"
 #include "app/FrmPlayer.h"
 #include "engine/MdlDirectX7.h"
@@ -85,7 +84,6 @@ class Startup : public ::testing::Test {
 TEST_F(Startup, LoadsInOrderAndStaysStopped) {
   FrmPlayer window;
   window.Form_Load();
-  EXPECT_EQ(window.windowTitle().toStdString(), FormTitle(kVersionMajor, kVersionMinor, kVersionRevision));
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Tunewheel 1.0 (15)"));
   const std::vector<std::string> calls = platform.Calls();
   const long init = CallIndex(calls, "Performance1.Init(");
@@ -101,7 +99,8 @@ TEST_F(Startup, LoadsInOrderAndStaysStopped) {
   EXPECT_FALSE(window.Timer1->isActive());
   EXPECT_TRUE(boxes.Shown().empty());
   EXPECT_TRUE(dialogs.Shown().empty());
-  EXPECT_NE(ReadAll(SettingsFile()).find("UIF"), std::string::npos);  // the loading made the file
+  // The loading made the file with its version record alone: 21 bytes.
+  EXPECT_EQ(ReadAll(SettingsFile()), std::string("UIF - Versione = 1.0\0", 21));
 }
 
 // The settings are read after the engine's volume is set to 50 and before the
@@ -256,10 +255,14 @@ TEST_F(Startup, ClosingStopsThenSavesTheSettings) {
   EXPECT_FALSE(platform.Playing());
   EXPECT_EQ(window.CmdStop->Value(), -1);
   EXPECT_EQ(window.CmdPlay->Value(), 0);
-  EXPECT_EQ(settingsWhileStopping.find("LoopMode"), std::string::npos) << settingsWhileStopping;
-  EXPECT_NE(settingsWhileStopping, "(not stopped)");
+  // While stopping, the file is still the one the loading made.
+  EXPECT_EQ(settingsWhileStopping, std::string("UIF - Versione = 1.0\0", 21));
+  // Then the four records, Loop released and the knob where it was.
   const std::string saved = ReadAll(SettingsFile());
-  EXPECT_NE(saved.find("LoopMode"), std::string::npos);
+  const std::string loopAndKnob("LoopMode = 0\0Volume = 3180\0", 27);
+  ASSERT_GE(saved.size(), loopAndKnob.size());
+  EXPECT_EQ(saved.substr(0, 32), std::string("UIF - Versione = 1.0\0Form.Top = ", 32)) << saved;
+  EXPECT_EQ(saved.substr(saved.size() - loopAndKnob.size()), loopAndKnob) << saved;
 
   // The next run reads what this one wrote.
   SetCommandLine("");

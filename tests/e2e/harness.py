@@ -18,13 +18,17 @@ Waits take deadlines; nothing sleeps for a fixed time.
 
 What a test has:
 - Session: write_file(rel, bytes) -> path; record() -> Recorder;
-  start_player(args, settings=bytes, env={...}) -> Player; run(argv) for
-  short clients (pactl, playerctl; the session bus is in env
-  DBUS_SESSION_BUS_ADDRESS); start(name, argv) for long-running helpers;
-  sink_inputs(); stop(proc); display; env.
-- Player (player.py): wait_window(), title(), geometry(), size_hints(),
-  windows(), boxes(), click(left, top) in twips, key(name), close() through
+  start_player(args, settings=bytes, env={...}) -> Player (the SoundFont is
+  TimGM6mb unless env names another); run(argv) for short clients (pactl,
+  playerctl; the session bus is in env DBUS_SESSION_BUS_ADDRESS); bus() -> a
+  direct client of the session bus (bus.py); start(name, argv) for
+  long-running helpers; sink_inputs(), wait_sink_inputs(); stop(proc);
+  display; env.
+- Player (player.py): wait_window(), wait_box(), title(), geometry(),
+  size_hints(), windows(), boxes(), click(left, top) in twips, key(name),
+  press(keys, window) as typed on the keyboard, close() through
   WM_DELETE_WINDOW, wait_exit(), running(), settings_bytes(), stderr().
+  Windows are read over an X connection of the test's own.
 - Recorder (recorder.py): at(monotonic), now(), seconds(), rms(start, end),
   profile(block), first_sound(), runs(), wait_until(pred), wait_sound(),
   wait_silence(), wait_recorded(), describe(), stop().
@@ -46,6 +50,9 @@ from recorder import Recorder
 from waits import read_line, wait_for
 
 SINK = "tw_e2e"
+# Every player of the tests loads this small SoundFont unless a test names
+# another: it loads in a moment, where the default may be a 141 MB one.
+SOUNDFONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
 SOUND_SERVER_TRIES = 3
 X_SERVER_TRIES = 5
 STOP_GRACE_SECONDS = 5.0
@@ -88,6 +95,7 @@ class Session:
         self.dir = tempfile.mkdtemp(prefix="tw-e2e-")
         self._procs = []  # (name, Popen), in start order
         self._players = 0
+        self._player_objects = []
         self.display = None
         self.x_server = None
         self.env = {}
@@ -120,6 +128,8 @@ class Session:
     def stop_all(self):
         """Stops every process started, newest first; returns the pids that had
         to be found by the session's mark (there should be none)."""
+        for player in self._player_objects:
+            player.disconnect()
         for name, proc in reversed(self._procs):
             self._stop(proc)
         self._procs.clear()
@@ -276,7 +286,8 @@ class Session:
                 f"--load=module-null-sink sink_name={SINK} rate=44100",
                 "--load=module-native-protocol-unix auth-anonymous=1"])
             try:
-                wait_for(lambda: proc.poll() is not None or self._sink_ready(), 15, "sound server")
+                wait_for(lambda: proc.poll() is not None or self._sink_ready(), 15, "sound server",
+                         interval=0.2)
                 if proc.poll() is None:
                     return
                 errors.append(f"ended with {proc.returncode}")
@@ -312,6 +323,16 @@ class Session:
         result = self.run(["pactl", "list", "short", "sink-inputs"], timeout=5)
         return [line for line in result.stdout.splitlines() if line.strip()]
 
+    def wait_sink_inputs(self, timeout=20):
+        """Waits until the sound server has a playback stream; returns the
+        streams. pactl is a process of its own: asked four times a second."""
+        return wait_for(self.sink_inputs, timeout, "a playback stream on the sound server", interval=0.25)
+
+    def bus(self):
+        """A client of the session bus (bus.py), connected directly."""
+        from bus import SessionBus
+        return SessionBus(self.env["DBUS_SESSION_BUS_ADDRESS"])
+
     def start_player(self, args=(), settings=None, env=None):
         """Starts a fresh copy of tunewheel in a folder of its own.
 
@@ -326,11 +347,13 @@ class Session:
         if settings is not None:
             with open(os.path.join(folder, "Tunewheel.UIF.ini"), "wb") as f:
                 f.write(settings)
-        player_env = dict(self.env, QT_QPA_PLATFORM="xcb")
+        player_env = dict(self.env, QT_QPA_PLATFORM="xcb", TUNEWHEEL_SOUNDFONT=SOUNDFONT)
         player_env.update(env or {})
         name = f"tunewheel-{self._players}"
         proc = self.start(name, [exe, *args], env=player_env, cwd=folder)
-        return Player(self, proc, folder, name)
+        player = Player(self, proc, folder, name)
+        self._player_objects.append(player)
+        return player
 
 
 def _check_display(name):

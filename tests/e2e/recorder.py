@@ -5,10 +5,18 @@ squares of every 10 ms frame, so a test can wait for a sound and judge the
 RMS of any stretch while the recording goes on. A null sink's monitor gives
 exact zeros when nothing plays, and it runs on the sound server's clock, so
 the position in the recording is time.
+
+The recording's first sample is placed on the test's clock (time.monotonic)
+from the chunks' arrivals: a chunk read at instant t after n seconds of
+sound says the recording began at t - n at the latest, and a chunk delayed
+by a busy machine only says so later. The earliest such bound is kept, so a
+moment in the recording and a moment the test saw are compared on one clock,
+off by no more than the least delay any chunk had (the 20 ms latency asked).
 """
 
 import array
 import math
+import operator
 import os
 import subprocess
 import threading
@@ -37,6 +45,7 @@ class Recorder:
         self._pending = b""
         self._raw = bytearray()
         self._start = None  # monotonic instant of the recording's first sample
+        self._bytes = 0  # bytes read so far
         self._proc = session.start("parecord", [
             "parecord", "--raw", "--format=s16le", f"--rate={RATE}", f"--channels={CHANNELS}",
             "--latency-msec=20", "-d", source], stdout=subprocess.PIPE)
@@ -57,14 +66,16 @@ class Recorder:
                 return
             now = time.monotonic()
             with self._lock:
-                if self._start is None:
-                    self._start = now - len(chunk) / (RATE * CHANNELS * 2)
+                self._bytes += len(chunk)
+                began = now - self._bytes / (RATE * CHANNELS * 2)
+                if self._start is None or began < self._start:
+                    self._start = began
                 self._raw += chunk
                 data = self._pending + chunk
                 whole = len(data) - len(data) % FRAME_BYTES
                 for offset in range(0, whole, FRAME_BYTES):
                     samples = array.array("h", data[offset:offset + FRAME_BYTES])
-                    self._squares.append(math.fsum(s * s for s in samples))
+                    self._squares.append(sum(map(operator.mul, samples, samples)))
                 self._pending = data[whole:]
 
     def stop(self):
@@ -87,8 +98,10 @@ class Recorder:
             return len(self._squares) * FRAME_SECONDS
 
     def at(self, instant):
-        """The place in the recording of a time.monotonic() instant."""
-        return instant - self._start
+        """The place in the recording of a time.monotonic() instant. Ask late
+        (after the sound of interest arrived): the placement only gets better."""
+        with self._lock:
+            return instant - self._start
 
     def now(self):
         return self.at(time.monotonic())

@@ -2,7 +2,7 @@
 session bus's media-player interfaces, drives the real program; a later launch
 hands its files to the running player."""
 
-import struct
+import re
 import unittest
 
 import smf
@@ -25,25 +25,41 @@ def named_song(name, seconds=SONG_SECONDS):
 
 
 class Mpris:
-    """playerctl aimed at the player, in the session."""
+    """playerctl aimed at the player, in the session: the commands a desktop's
+    media controls send. Waiting for their effect reads the same properties
+    over a bus connection of the test's own, which starts no process."""
 
     def __init__(self, session):
         self.session = session
+        self.bus = session.bus()
 
     def __call__(self, *args):
         result = self.session.run(["playerctl", "-p", PLAYER, *args], timeout=10)
         return result.stdout.strip() if result.returncode == 0 else None
+
+    def read(self, args):
+        """The text playerctl would print for args, read directly from the bus."""
+        if args[0] == "metadata" and len(args) == 2:
+            value = (self.bus.get("Metadata") or {}).get(args[1])
+            return None if value is None else str(value)
+        properties = {"status": "PlaybackStatus", "loop": "LoopStatus"}
+        if args[0] in properties and len(args) == 1:
+            return self.bus.get(properties[args[0]])
+        if args == ["volume"]:
+            value = self.bus.get("Volume")
+            return None if value is None else f"{value:f}"
+        raise ValueError(f"not read from the bus: {args}")
 
     def wait(self, args, expected, timeout=15):
         """Waits until the answer to args is the expected text."""
         seen = []
 
         def check():
-            seen.append(self(*args))
+            seen.append(self.read(args))
             return seen[-1] == expected
 
         try:
-            wait_for(check, timeout, f"playerctl {' '.join(args)} answering {expected!r}", interval=0.1)
+            wait_for(check, timeout, f"{' '.join(args)} answering {expected!r}", interval=0.1)
         except TimeoutError as error:
             raise AssertionError(f"{error}; last answers {seen[-3:]}") from None
 
@@ -97,11 +113,13 @@ class MediaControlsTest(unittest.TestCase):
             # volume moved and the loop mode were saved.
             records = dict(uif.read_records(player.settings_bytes()))
             self.assertEqual(records["LoopMode"], "0")
-            self.assertEqual(float(records["Volume"]), 1200 + 0.25 * 3570)
+            self.assertEqual(records["Volume"], "2092.5")  # a quarter of the knob's travel
 
     def test_changes_from_the_window_and_the_end_of_a_song_are_announced(self):
         with Session() as session:
-            song = session.write_file("short.mid", named_song("Breve", seconds=2))
+            # Long enough to be still playing after the keys below, whatever
+            # the machine's load; short enough to end within the wait.
+            song = session.write_file("short.mid", named_song("Breve", seconds=10))
             player = session.start_player([song], settings=uif.settings_file([("LoopMode", 0)]))
             player.wait_window()
             ctl = Mpris(session)
@@ -115,7 +133,7 @@ class MediaControlsTest(unittest.TestCase):
             wait_for(lambda: "Paused" in session.log("follow.out"), 10, "Paused announced")
             session.run(["xdotool", "key", "space"], check=True)
             # The song plays to its end; Loop is off, so the player stops.
-            wait_for(lambda: session.log("follow.out").split()[-1:] == ["Stopped"], 15, "Stopped announced")
+            wait_for(lambda: session.log("follow.out").split()[-1:] == ["Stopped"], 30, "Stopped announced")
             session.stop(follow)
             self.assertEqual(session.log("follow.out").split(), ["Playing", "Paused", "Playing", "Stopped"])
             player.close()
@@ -147,15 +165,29 @@ class SecondLaunchTest(unittest.TestCase):
             self.assertEqual(player.wait_exit(), 0)
 
 
+def _stream_pids(session):
+    """The process ids of the sound server's playback streams."""
+    result = session.run(["pactl", "list", "sink-inputs"], timeout=5)
+    return {int(pid) for pid in re.findall(r'application\.process\.id = "(\d+)"', result.stdout)}
+
+
 class NoSessionBusTest(unittest.TestCase):
     def test_without_a_session_bus_each_launch_plays_alone_and_says_nothing(self):
         with Session() as session:
-            song = session.write_file("song.mid", named_song("Brano"))
+            # Long enough that the first copy still plays when the second starts.
+            song = session.write_file("song.mid", named_song("Brano", seconds=30))
             no_bus = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + session.path("no-such-bus")}
             first = session.start_player([song], env=no_bus)
             first.wait_window()
             second = session.start_player([song], env=no_bus)
             second.wait_window()
+            # Both play: each has its own stream on the sound server.
+            def both():
+                pids = _stream_pids(session)
+                return pids if {first.pid, second.pid} <= pids else None
+
+            streams = wait_for(both, 30, "a playback stream of each copy", interval=0.25)
+            self.assertEqual(streams, {first.pid, second.pid})
             self.assertTrue(first.running())
             self.assertTrue(second.running())
             # Nothing of them on the session's real bus either.

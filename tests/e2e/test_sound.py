@@ -13,10 +13,9 @@ from waits import wait_for
 
 CHORD = [60, 64, 67]
 
-
-# A SoundFont that loads in a moment: the chord tests time the start of the
-# song, not the loading of a large SoundFont, which the window never waits for.
-SMALL_SOUNDFONT = {"TUNEWHEEL_SOUNDFONT": "/usr/share/sounds/sf2/TimGM6mb.sf2"}
+# The harness gives every player the small SoundFont, which loads in a
+# moment: the chord tests time the start of the song, not the loading of a
+# large SoundFont, which the window never waits for.
 
 
 def _assert_streams(test, session, player):
@@ -24,7 +23,7 @@ def _assert_streams(test, session, player):
     The player opens its stream once its SoundFont is loaded, which may come
     after its window shows."""
     try:
-        wait_for(session.sink_inputs, 20, "a stream of the player on the sound server")
+        session.wait_sink_inputs(20)
     except TimeoutError:
         test.fail("the player has no stream on the sound server; stderr: " + player.stderr()[-2000:])
 
@@ -38,18 +37,26 @@ class ChordAtStartTest(unittest.TestCase):
         with Session() as session:
             path = session.write_file("chord.mid", song)
             recording = session.record()
-            player = session.start_player([path], env=SMALL_SOUNDFONT)
+            player = session.start_player([path])
             player.wait_window()
-            shown = recording.at(player.window_seen_at)
-            # The song is started while the window loads and sounds as soon
-            # as the (small) SoundFont is ready, so a second after the window
-            # shows is a generous bound for the chord to be heard.
-            recording.wait_until(lambda r: r.first_sound() is not None or r.seconds() > shown + 2.5,
+            recording.wait_until(lambda r: r.first_sound() is not None or r.now() > r.at(player.window_seen_at) + 2.5,
                                  30, "sound or 2.5 s of recording after the window showed")
             _assert_streams(self, session, player)
             first = recording.first_sound()
             self.assertIsNotNone(first, "the chord was not heard: " + recording.describe())
-            self.assertLess(first, shown + 1.0, "the chord came late: " + recording.describe())
+            # Both moments on the recording's clock (recorder.py), placed now
+            # that the recording has run for a while. The window's moment is
+            # when the test first saw it, at most one look (0.1 s) after it
+            # showed, which only widens the bound. The song starts while the
+            # window loads and sounds once the small SoundFont is ready and
+            # the stream has opened: on this 2-core machine the chord came
+            # between 0.09 s before and 0.04 s after the window. A second
+            # leaves room for a loaded machine, while a chord that waits for
+            # something else (a large SoundFont's load, a stream that opens
+            # only at the next song) still fails.
+            shown = recording.at(player.window_seen_at)
+            self.assertLess(first, shown + 1.0, f"the chord came {first - shown:.2f} s after the window: "
+                            + recording.describe())
             player.close()
             self.assertEqual(player.wait_exit(), 0)
             recording.stop()

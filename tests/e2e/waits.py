@@ -5,8 +5,10 @@ import select
 import time
 
 
-def wait_for(predicate, timeout, what, interval=0.05):
-    """Polls predicate until it returns a true value, which is returned."""
+def wait_for(predicate, timeout, what, interval=0.1):
+    """Polls predicate until it returns a true value, which is returned.
+    The interval leaves the machine to the program under test: a predicate
+    that starts a process should ask for a longer one."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()

@@ -12,6 +12,7 @@
 #include "platform/midifile/SmfReader.h"
 #include "platform/midifile/SongFile.h"
 #include "platform/midifile/TrackReader.h"
+#include "settings/TempFolder.h"
 
 namespace tw::test {
 namespace {
@@ -188,17 +189,20 @@ INSTANTIATE_TEST_SUITE_P(
 // no file. (The same failures of play lists and settings files give the same
 // errors: tests/platform/FileFailuresTest.cpp.)
 TEST(SongFile, FileErrorsNameTheFile) {
+  // Names in a folder of the test's own, which nothing else writes into.
+  const test::TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string missing = folder.File("no-such-song.mid");
   struct Case {
-    const char* path;
+    std::string path;
     int number;
-    const char* description;
+    std::string description;
   };
   const Case cases[] = {
-      {"/tmp/tunewheel-no-such-song.mid", kErrFileNotFound,
-       "Impossibile trovare il file /tmp/tunewheel-no-such-song.mid."},
+      {missing, kErrFileNotFound, "Impossibile trovare il file " + missing + "."},
       {"/nonexistent/tunewheel/song.mid", kErrPathNotFound,
        "Impossibile trovare il percorso del file /nonexistent/tunewheel/song.mid."},
-      {"/tmp", kErrPathFileAccess, "Il percorso /tmp non indica un file."},
+      {folder.Path(), kErrPathFileAccess, "Il percorso " + folder.Path() + " non indica un file."},
   };
   for (const Case& c : cases) {
     try {

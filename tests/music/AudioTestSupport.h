@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -83,6 +85,41 @@ inline bool WaitFor(const std::function<bool()>& ready, std::chrono::millisecond
   return true;
 }
 
+// Whether an executable of that name is on the PATH.
+inline bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string file = folders.substr(start, end - start) + "/" + name;
+    if (end > start && ::access(file.c_str(), X_OK) == 0) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+// The test command installs the packages the tests need (packages.txt), the
+// sound server and its tools among them. Where they are, a sound path that
+// does not work is a failure; only a machine without them skips.
+inline bool SoundServerInstalled() { return OnPath("pulseaudio") && OnPath("parecord") && OnPath("pactl"); }
+
+// The lines a pactl listing prints, as a count.
+inline int CountPactlLines(const char* what) {
+  int count = 0;
+  const std::string command = std::string("pactl list short ") + what + " 2>/dev/null";
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, p) != nullptr) {
+      ++count;
+    }
+    ::pclose(p);
+  }
+  return count;
+}
+
 // The samples of the first channel of a 16-bit stereo WAV file.
 inline std::vector<float> ReadWavLeft(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -124,17 +161,9 @@ class PrivatePulse {
   }
   bool Started() const { return started_; }
   // The playback streams open on the server now.
-  int SinkInputs() const {
-    int count = 0;
-    if (FILE* p = ::popen("pactl list short sink-inputs 2>/dev/null", "r")) {
-      char line[512];
-      while (std::fgets(line, sizeof line, p) != nullptr) {
-        ++count;
-      }
-      ::pclose(p);
-    }
-    return count;
-  }
+  int SinkInputs() const { return CountPactlLines("sink-inputs"); }
+  // The recording streams open on the server now.
+  int SourceOutputs() const { return CountPactlLines("source-outputs"); }
 
  private:
   static std::string Config(const TempFolder& folder) {
@@ -163,6 +192,25 @@ class SinkRecording {
                  "--format=s16le", file},
                 file + ".log") {}
   bool Started() const { return record_.Started(); }
+  // Waits until the recorder's stream is on the server: from then on what
+  // plays is recorded. Only a recorder that never gets there takes the limit.
+  bool WaitUntilRecording(const PrivatePulse& pulse) {
+    return WaitFor([&] { return pulse.SourceOutputs() > 0; }, 20s);
+  }
+  // The seconds of sound the file holds so far.
+  double Seconds() const {
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) != 0 || st.st_size < 44) {
+      return 0.0;
+    }
+    return static_cast<double>(st.st_size - 44) / (44100.0 * 4);
+  }
+  // Waits until the file holds `more` seconds beyond what it holds now: the
+  // sound server's clock, not the wall's, says when a tail has been recorded.
+  bool WaitForMore(double more) {
+    const double until = Seconds() + more;
+    return WaitFor([&] { return Seconds() >= until; }, 20s);
+  }
   // Ends the recording and returns its left channel.
   std::vector<float> Finish() {
     record_.Stop(SIGINT);

@@ -83,7 +83,10 @@ TEST(OutputLifecycle, TheStreamLeavesTheServerWhenStoppedAndTheNextSongKeepsItsF
   TempFolder folder;
   PrivatePulse pulse(folder);
   if (!pulse.Started()) {
-    GTEST_SKIP() << "pulseaudio could not start";
+    if (SoundServerInstalled()) {
+      FAIL() << "pulseaudio is installed but did not start";
+    }
+    GTEST_SKIP() << "no pulseaudio on this machine";
   }
   const auto host = DeviceHost(kTestSoundFont);
   host->WaitReady();
@@ -94,24 +97,17 @@ TEST(OutputLifecycle, TheStreamLeavesTheServerWhenStoppedAndTheNextSongKeepsItsF
   std::this_thread::sleep_for(3 * kQuiet);
   EXPECT_EQ(host->Frame(), frame) << "the clock runs while the output is closed";
 
-  // Three tries: a real server on a shared machine may lose a block now and then.
+  // The recorder is on the server before the song starts, so a chord that is
+  // not in the recording was lost by the player: one try.
   const std::string song = folder.Write("chord.mid", ChordSong());
-  std::string failure;
-  for (int attempt = 1; attempt <= 3; ++attempt) {
-    SinkRecording recording(folder.Path() + "/take" + std::to_string(attempt) + ".wav");
-    ASSERT_TRUE(recording.Started());
-    std::this_thread::sleep_for(300ms);
-    Stage stage(host);
-    stage.Play(song, 1);  // where the engine starts every song
-    const bool ended = stage.WaitForEnd(10s);
-    std::this_thread::sleep_for(300ms);
-    const float peak = PeakOf(recording.Finish());
-    failure = !ended ? "the song did not end" : peak <= 0.01f ? "the chord at tick 0 was not heard" : "";
-    if (failure.empty()) {
-      break;
-    }
-  }
-  EXPECT_EQ(failure, "");
+  SinkRecording recording(folder.Path() + "/take.wav");
+  ASSERT_TRUE(recording.Started());
+  ASSERT_TRUE(recording.WaitUntilRecording(pulse)) << "parecord never reached the server";
+  Stage stage(host);
+  stage.Play(song, 1);  // where the engine starts every song
+  ASSERT_TRUE(stage.WaitForEnd(20s)) << "the song did not end";
+  ASSERT_TRUE(recording.WaitForMore(0.5)) << "the recording stalled";
+  EXPECT_GT(PeakOf(recording.Finish()), 0.01f) << "the chord at tick 0 was not heard";
   EXPECT_TRUE(WaitFor([&] { return !host->OutputOpen() && pulse.SinkInputs() == 0; }, 10s))
       << "the stream stays after the song";
 }
@@ -147,24 +143,31 @@ TEST(OutputLifecycle, TheSilentClockStandsStillWhenNothingPlays) {
 TEST(StartWhileLoading, TheCallReturnsAtOnceAndTheSongStartsWhenTheSoundFontIsReady) {
   struct stat st {};
   if (::stat(kLargeSoundFont, &st) != 0) {
+    // The test packages bring it (fluid-soundfont-gm) along with the sound server.
+    if (SoundServerInstalled()) {
+      FAIL() << kLargeSoundFont << " is missing although the test packages are installed";
+    }
     GTEST_SKIP() << kLargeSoundFont << " is not installed";
   }
   TempFolder folder;
   PrivatePulse pulse(folder);
   if (!pulse.Started()) {
-    GTEST_SKIP() << "pulseaudio could not start";
+    if (SoundServerInstalled()) {
+      FAIL() << "pulseaudio is installed but did not start";
+    }
+    GTEST_SKIP() << "no pulseaudio on this machine";
   }
   SinkRecording recording(folder.Path() + "/take.wav");
   ASSERT_TRUE(recording.Started());
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(recording.WaitUntilRecording(pulse)) << "parecord never reached the server";
   const auto host = DeviceHost(kLargeSoundFont);
   Stage stage(host);
   const auto state = stage.Play(folder.Write("chord.mid", ChordSong()), 1);
   // A SoundFont of 140 MB takes far longer to load than a start takes.
   EXPECT_FALSE(host->OutputOpen()) << "the start waited for the SoundFont";
   EXPECT_EQ(stage.performance->GetMusicTime(), state->GetStartTime()) << "time runs before the song sounds";
-  ASSERT_TRUE(stage.WaitForEnd(20s));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(stage.WaitForEnd(40s));
+  ASSERT_TRUE(recording.WaitForMore(0.5)) << "the recording stalled";
   EXPECT_GT(PeakOf(recording.Finish()), 0.01f) << "the first notes were lost";
 }
 

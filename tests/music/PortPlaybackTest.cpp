@@ -28,10 +28,12 @@ class SlowPort final : public PortPlayback {
     Finish();
   }
 
-  // Blocks until the thread is inside Write, or a second has passed.
+  // Blocks until the thread is inside Write. The limit is only there to end
+  // a failing run: a thread slowed by a sanitizer on a loaded machine takes
+  // far longer than the moment it takes alone.
   bool WaitUntilWriting() {
     std::unique_lock lock(m_);
-    return changed_.wait_for(lock, std::chrono::seconds(1), [this] { return writing_; });
+    return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return writing_; });
   }
   void Open() {
     {
@@ -88,7 +90,7 @@ TEST(PortPlayback, AStalledPortLeavesThePlayersLockFree) {
   EXPECT_TRUE(free) << "the port is written under the player's lock";
 
   port->Open();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (port->Written().size() < 3 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -67,111 +68,84 @@ std::vector<TestEvent> ThreeNotes() {
           NoteOff(968, 0, 76), NoteOn(1536, 0, 79, 127), NoteOff(1736, 0, 79)};
 }
 
+// What is wrong with a recording of ThreeNotes, or nothing: the three notes,
+// in order, each at its own pitch, half a second apart.
+std::string ThreeNotesFault(const std::vector<float>& samples) {
+  if (samples.size() <= static_cast<std::size_t>(kRate)) {
+    return "recording too short";
+  }
+  float peak = 0.0f;
+  for (float s : samples) {
+    peak = std::max(peak, std::fabs(s));
+  }
+  if (peak <= 0.01f) {
+    return "the recording is silent";
+  }
+  // Each attack is followed by its own pitch. Their spacing is the song's
+  // half second, give or take what the null sink's timer and the recorder
+  // lose on a loaded machine.
+  std::vector<std::size_t> onsets;
+  for (std::size_t i = 0; i < samples.size() && onsets.size() < 3; ++i) {
+    if (std::fabs(samples[i]) > peak * 0.2f) {
+      onsets.push_back(i);
+      i += static_cast<std::size_t>(0.3 * kRate);
+    }
+  }
+  if (onsets.size() != 3) {
+    return std::to_string(onsets.size()) + " attacks heard instead of 3";
+  }
+  const double pitches[3] = {523.25, 659.26, 783.99};  // keys 72, 76, 79
+  for (std::size_t n = 0; n < 3; ++n) {
+    if (n > 0) {
+      const double gap = static_cast<double>(onsets[n] - onsets[n - 1]) / kRate;
+      if (gap <= 0.4 || gap >= 1.0) {
+        return "note " + std::to_string(n) + " came " + std::to_string(gap) + " s after the one before";
+      }
+    }
+    const std::size_t end = std::min(samples.size(), onsets[n] + 4096);
+    const std::vector<float> note(samples.begin() + static_cast<std::ptrdiff_t>(onsets[n]),
+                                  samples.begin() + static_cast<std::ptrdiff_t>(end));
+    for (std::size_t other = 0; other < 3; ++other) {
+      if (other != n && !(PowerAt(note, pitches[n]) > 10.0 * PowerAt(note, pitches[other]))) {
+        return "note " + std::to_string(n) + " does not sound at its own pitch";
+      }
+    }
+  }
+  return {};
+}
+
 TEST(RealAudio, SongPlaysThroughPulseAudioIntoTheRecording) {
   TempFolder folder;
-  const std::string runtime = folder.Path() + "/run";
-  ::mkdir(runtime.c_str(), 0700);
-  const std::string config = folder.Write("server.pa", [] {
-    const std::string text =
-        "load-module module-null-sink sink_name=twnull rate=44100 channels=2\n"
-        "load-module module-native-protocol-unix\n"
-        "set-default-sink twnull\n";
-    return std::vector<std::uint8_t>(text.begin(), text.end());
-  }());
-  const std::string socket = runtime + "/pulse/native";
-  ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime);
-  ScopedEnv home("HOME", folder.Path());
-  ScopedEnv server("PULSE_SERVER", "unix:" + socket);
-  Child pulse({"pulseaudio", "-n", "-F", config, "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-               "--use-pid-file=no", "--system=no"},
-              folder.Path() + "/pulse.log");
-  struct stat st {};
-  if (!pulse.Started() ||
-      !WaitFor([&] { return ::stat(socket.c_str(), &st) == 0 || !pulse.Running(); }, 10s) ||
-      !pulse.Running()) {
-    GTEST_SKIP() << "pulseaudio could not start";
+  PrivatePulse pulse(folder);
+  if (!pulse.Started()) {
+    if (SoundServerInstalled()) {
+      FAIL() << "pulseaudio is installed but did not start";
+    }
+    GTEST_SKIP() << "no pulseaudio on this machine";
   }
-  // One play through the server, recorded and checked; returns what went
-  // wrong, or nothing. A real sound server on a shared machine can lose a
-  // block now and then, so the song gets three tries; a broken audio path
-  // fails all three.
+  // The recorder is on the server before the song starts, so whatever the
+  // recording lacks was lost on the way from the player: one try.
   const std::string song = folder.Write("song.mid", MakeSmf(ThreeNotes(), 2304));
-  const auto playAndCheck = [&](int attempt) -> std::string {
-    const std::string recording = folder.Path() + "/recording" + std::to_string(attempt) + ".wav";
-    Child record({"parecord", "--device=twnull.monitor", "--file-format=wav", "--rate=44100", "--channels=2",
-                  "--format=s16le", recording},
-                 folder.Path() + "/parecord.log");
-    if (!record.Started()) {
-      return "parecord did not start";
-    }
-    std::this_thread::sleep_for(300ms);
+  SinkRecording recording(folder.Path() + "/recording.wav");
+  ASSERT_TRUE(recording.Started());
+  ASSERT_TRUE(recording.WaitUntilRecording(pulse)) << "parecord never reached the server";
 
-    const auto host =
-        std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
-    host->WaitReady();
-    if (host->Silent()) {
-      return "the audio driver did not open on the test's server";
-    }
-    const auto root = CreateDirectX7(host);
-    if (!PlayToEnd(*root, song, 10s)) {
-      return "the song did not reach its end";
-    }
-    std::this_thread::sleep_for(500ms);
-    record.Stop(SIGINT);
-
-    const std::vector<float> samples = ReadWavLeft(recording);
-    if (samples.size() <= static_cast<std::size_t>(kRate)) {
-      return "recording too short";
-    }
-    float peak = 0.0f;
-    for (float s : samples) {
-      peak = std::max(peak, std::fabs(s));
-    }
-    if (peak <= 0.01f) {
-      return "the recording is silent";
-    }
-    // The three notes of the song, in order: each attack is followed by its
-    // own pitch. Their spacing is the song's half second, give or take what
-    // the null sink's timer and the recorder lose on a loaded machine.
-    std::vector<std::size_t> onsets;
-    for (std::size_t i = 0; i < samples.size() && onsets.size() < 3; ++i) {
-      if (std::fabs(samples[i]) > peak * 0.2f) {
-        onsets.push_back(i);
-        i += static_cast<std::size_t>(0.3 * kRate);
-      }
-    }
-    if (onsets.size() != 3) {
-      return std::to_string(onsets.size()) + " attacks heard instead of 3";
-    }
-    const double pitches[3] = {523.25, 659.26, 783.99};  // keys 72, 76, 79
-    for (std::size_t n = 0; n < 3; ++n) {
-      if (n > 0) {
-        const double gap = static_cast<double>(onsets[n] - onsets[n - 1]) / kRate;
-        if (gap <= 0.4 || gap >= 1.0) {
-          return "note " + std::to_string(n) + " came " + std::to_string(gap) + " s after the one before";
-        }
-      }
-      const std::size_t end = std::min(samples.size(), onsets[n] + 4096);
-      const std::vector<float> note(samples.begin() + static_cast<std::ptrdiff_t>(onsets[n]),
-                                    samples.begin() + static_cast<std::ptrdiff_t>(end));
-      for (std::size_t other = 0; other < 3; ++other) {
-        if (other != n && !(PowerAt(note, pitches[n]) > 10.0 * PowerAt(note, pitches[other]))) {
-          return "note " + std::to_string(n) + " does not sound at its own pitch";
-        }
-      }
-    }
-    return {};
-  };
-
-  std::vector<std::string> failures;
-  for (int attempt = 1; attempt <= 3; ++attempt) {
-    const std::string failure = playAndCheck(attempt);
-    if (failure.empty()) {
-      break;
-    }
-    failures.push_back(failure);
+  const auto host =
+      std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
+  host->WaitReady();
+  ASSERT_FALSE(host->Silent()) << "the audio driver did not open on the test's server";
+  const auto root = CreateDirectX7(host);
+  ASSERT_TRUE(PlayToEnd(*root, song, 20s)) << "the song did not reach its end";
+  // The last note's tail, on the server's clock.
+  ASSERT_TRUE(recording.WaitForMore(0.5)) << "the recording stalled";
+  const std::string fault = ThreeNotesFault(recording.Finish());
+  if (!fault.empty()) {
+    // Kept for whoever looks into the failure: the folder goes with the test.
+    const std::string kept = ::testing::TempDir() + "tw-real-audio-failure.wav";
+    std::filesystem::copy_file(folder.Path() + "/recording.wav", kept,
+                               std::filesystem::copy_options::overwrite_existing);
+    ADD_FAILURE() << fault << "; the recording is kept in " << kept;
   }
-  EXPECT_LT(failures.size(), 3U) << "every try failed; the first: " << failures.front();
 }
 
 TEST(RealAudio, WithoutAnyDeviceSongsStillEndOnASilentClock) {

@@ -15,7 +15,6 @@
 #include "platform/process/Process.h"
 #include "settings/PlayerSettings.h"
 #include "settings/PlayerSettingsTarget.h"
-#include "settings/SettingText.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScopedEnv.h"
 
@@ -64,12 +63,9 @@ class FakeWindow : public PlayerSettingsTarget {
   }
 };
 
-std::string Records(float top, float left, int loop, float knob) {
-  const std::string sep = LocaleDecimalSeparator();
-  return kVersionRecord + "Form.Top = " + FormatReal(top, sep) + '\0' +
-         "Form.Left = " + FormatReal(left, sep) + '\0' + "LoopMode = " + std::to_string(loop) + '\0' +
-         "Volume = " + FormatReal(knob, sep) + '\0';
-}
+// A whole saved file: the version record, then the four records in their
+// order, each value as the file holds it.
+std::string Records(const std::string& records) { return kVersionRecord + records; }
 
 class PlayerSettingsTest : public ::testing::Test {
  protected:
@@ -95,8 +91,7 @@ TEST_F(PlayerSettingsTest, SaveThenLoadRestoresTheFourSettings) {
   moved.loop = kFalse;
   moved.knob = 1234.5f;
   SaveSettingsTo(path_, moved);
-  EXPECT_EQ(ReadRaw(path_), Records(4335, -1500, 0, 1234.5f));
-  EXPECT_NE(ReadRaw(path_).find("LoopMode = 0\0"_b), std::string::npos);
+  EXPECT_EQ(ReadRaw(path_), Records("Form.Top = 4335\0Form.Left = -1500\0LoopMode = 0\0Volume = 1234.5\0"_b));
 
   FakeWindow restarted;
   LoadSettingsFrom(path_, restarted);
@@ -123,7 +118,7 @@ TEST_F(PlayerSettingsTest, AShorterSaveLeavesNothingOfTheOlderFile) {
   window.left = 6;
   window.knob = 7;
   SaveSettingsTo(path_, window);
-  EXPECT_EQ(ReadRaw(path_), Records(5, 6, -1, 7));
+  EXPECT_EQ(ReadRaw(path_), Records("Form.Top = 5\0Form.Left = 6\0LoopMode = -1\0Volume = 7\0"_b));
 }
 
 // Files written by hand or damaged. Each case starts from the designed state
@@ -146,8 +141,6 @@ TEST_F(PlayerSettingsTest, LoadingFilesOfEveryShape) {
        kTrue, 5},
       {"values that do not convert", "Form.Top = abc\0Form.Left = \0LoopMode = maybe\0Volume = 1x\0"_b, 1200,
        2400, kTrue, 900},
-      {"loop as a number or a word", "LoopMode = 5\0"_b, 1200, 2400, kTrue, 900},
-      {"loop released by a word", "LoopMode = Falso\0"_b, 1200, 2400, kFalse, 900},
       // A record without a value does not take the previous record's value.
       {"a key without a value", "Form.Top = 77\0Volume\0Form.Left\0"_b, 77, 2400, kTrue, 900},
       {"a counted value",
@@ -171,6 +164,32 @@ TEST_F(PlayerSettingsTest, LoadingFilesOfEveryShape) {
     EXPECT_EQ(window.knob, c.knob) << c.what;
     // Loading never writes into an existing file.
     EXPECT_EQ(ReadRaw(path_), c.bytes) << c.what;
+  }
+}
+
+// The loop record as a number or a word. Each case starts from the opposite
+// of what it should give, so a record that is read wrongly or not at all shows.
+TEST_F(PlayerSettingsTest, TheLoopRecordAsANumberOrAWord) {
+  struct Case {
+    const char* value;
+    std::int16_t before;
+    std::int16_t after;
+    bool applied;  // false: the value does not convert and nothing is set
+  };
+  const Case cases[] = {
+      {"5", kFalse, kTrue, true},       {"-1", kFalse, kTrue, true},    {"1", kFalse, kTrue, true},
+      {"0", kTrue, kFalse, true},       {"0.0", kTrue, kFalse, true},   {"Vero", kFalse, kTrue, true},
+      {"TRUE", kFalse, kTrue, true},    {"Falso", kTrue, kFalse, true}, {"false", kTrue, kFalse, true},
+      {"maybe", kFalse, kFalse, false}, {"maybe", kTrue, kTrue, false}, {"", kTrue, kTrue, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("LoopMode = ") + c.value);
+    WriteRaw(path_, std::string("LoopMode = ") + c.value + '\0');
+    FakeWindow window;
+    window.loop = c.before;
+    LoadSettingsFrom(path_, window);
+    EXPECT_EQ(window.loop, c.after);
+    EXPECT_EQ(window.log, c.applied ? std::vector<std::string>{"Loop"} : std::vector<std::string>{});
   }
 }
 
@@ -206,7 +225,7 @@ TEST_F(PlayerSettingsTest, AFileThatCannotBeOpenedIsNeitherReadNorWritten) {
 // the second round runs as an ordinary user, whom the system itself refuses.
 TEST_F(PlayerSettingsTest, AReadOnlyFileIsNeitherAppliedNorReplaced) {
   ::chmod(folder_.Path().c_str(), 0777);
-  const std::string pinned = Records(300, 400, 0, 500);
+  const std::string pinned = Records("Form.Top = 300\0Form.Left = 400\0LoopMode = 0\0Volume = 500\0"_b);
   for (const bool ordinaryUser : {false, true}) {
     SCOPED_TRACE(ordinaryUser ? "as an ordinary user" : "as the user running the tests");
     std::filesystem::remove(path_);
@@ -241,7 +260,7 @@ TEST_F(PlayerSettingsTest, TheFileLivesBesideTheExecutable) {
   FakeWindow window;
   window.knob = 321;
   SaveSettings(window);
-  EXPECT_EQ(ReadRaw(path_), Records(1200, 2400, -1, 321));
+  EXPECT_EQ(ReadRaw(path_), Records("Form.Top = 1200\0Form.Left = 2400\0LoopMode = -1\0Volume = 321\0"_b));
   FakeWindow restarted;
   LoadSettings(restarted);
   EXPECT_EQ(restarted.knob, 321);
@@ -257,7 +276,8 @@ TEST_F(PlayerSettingsTest, AnInstalledCopyKeepsItsFileInTheUserConfigurationFold
   FakeWindow window;
   window.top = 99;
   SaveSettings(window);
-  EXPECT_EQ(ReadRaw(configHome + "/tunewheel/Tunewheel.UIF.ini"), Records(99, 2400, -1, 900));
+  EXPECT_EQ(ReadRaw(configHome + "/tunewheel/Tunewheel.UIF.ini"),
+            Records("Form.Top = 99\0Form.Left = 2400\0LoopMode = -1\0Volume = 900\0"_b));
   FakeWindow restarted;
   LoadSettings(restarted);
   EXPECT_EQ(restarted.top, 99);

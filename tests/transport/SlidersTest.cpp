@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -24,6 +25,17 @@ class SlidersTest : public TransportTest {
     MakeList({"a.mid"});  // 120 s: 184320 ticks
     DoubleClickRow(0);
     ASSERT_EQ(State(), "Playing");
+  }
+  // Lets the event loop deliver timers until a timer of the window's tick
+  // period (50 ms) has fired `periods` times: had the window's own tick been
+  // running, it would have fired in that time too, whatever the machine's load.
+  static void RunTimerPeriods(int periods) {
+    QTimer probe;
+    probe.setInterval(50);
+    int fired = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&fired] { ++fired; });
+    probe.start();
+    ASSERT_TRUE(QTest::qWaitFor([&fired, periods] { return fired >= periods; }, 10000));
   }
 };
 
@@ -69,9 +81,10 @@ TEST_F(SlidersTest, TheDisplayStopsWithThePauseAndKeepsWhatItShowed) {
   Click(window->CmdPause);
   EXPECT_FALSE(window->Timer1->isActive());
   fake.Advance(30 * kTicksPerSecondAt120);
-  QTest::qWait(120);  // two ticks' time
+  RunTimerPeriods(3);
+  EXPECT_FALSE(window->Timer1->isActive());
   EXPECT_EQ(window->TxtPos->text(), QLatin1String("0:0:30"));
-  EXPECT_FLOAT_EQ(window->ImgSeek->Left(), 1200 + 30.0f / 120 * 3810);
+  EXPECT_FLOAT_EQ(window->ImgSeek->Left(), 2152.5F);  // a quarter of the travel
 }
 
 TEST_F(SlidersTest, ATickWithinTheSameSecondKeepsASelectionOfThePosition) {
@@ -82,7 +95,9 @@ TEST_F(SlidersTest, ATickWithinTheSameSecondKeepsASelectionOfThePosition) {
   QTest::keyClick(window->TxtPos, Qt::Key_A, Qt::ControlModifier);
   ASSERT_EQ(window->TxtPos->selectedText(), QLatin1String("0:0:30"));
   fake.Advance(kTicksPerSecondAt120 / 4);  // still second 30
-  QTest::qWait(120);                       // two ticks' time
+  // Two ticks of the window's own run within the second.
+  QSignalSpy ticks(window->Timer1, &QTimer::timeout);
+  ASSERT_TRUE(QTest::qWaitFor([&ticks] { return ticks.count() >= 2; }, 10000));
   ASSERT_TRUE(window->Timer1->isActive());
   EXPECT_EQ(window->TxtPos->selectedText(), QLatin1String("0:0:30"));
   fake.Advance(kTicksPerSecondAt120);
@@ -130,13 +145,14 @@ TEST_F(SlidersTest, APressAloneOnlyTakesTheGrabPoint) {
     PictureItem* knob;
     std::int32_t* grab;
     QPoint at;
-  } knobs[] = {{window->ImgVolume, &window->VolumeGrabX, QPoint(7, 3)},
-               {window->ImgSeek, &window->SeekGrabX, QPoint(11, 3)}};
+    std::int32_t grabTwips;
+  } knobs[] = {{window->ImgVolume, &window->VolumeGrabX, QPoint(7, 3), 105},
+               {window->ImgSeek, &window->SeekGrabX, QPoint(11, 3), 165}};
   for (const auto& k : knobs) {
     const float left = k.knob->Left();
     QTest::mousePress(handle, Qt::RightButton, {}, InWindow(k.knob, k.at));
     QTest::mouseRelease(handle, Qt::RightButton, {}, InWindow(k.knob, k.at));
-    EXPECT_EQ(*k.grab, k.at.x() * kTwipsPerPixel);  // any button grabs
+    EXPECT_EQ(*k.grab, k.grabTwips);  // any button grabs
     EXPECT_FLOAT_EQ(k.knob->Left(), left);
   }
   EXPECT_THAT(fake.Calls(), IsEmpty());

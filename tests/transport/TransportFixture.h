@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <memory>
 #include <string>
@@ -79,6 +80,18 @@ class TransportTest : public ::testing::Test {
   void SetLoop(bool on) { window->CmdLoop->SetValue(on ? kTrue : kFalse); }
 
   // Real mouse and key events on the real controls.
+  // Lets the event loop run until what the window posted for later (the
+  // notifications held by a command, the files of a drop, announcements) has
+  // been handled: a marker posted now comes after all of it. Three rounds, for
+  // what that work posts in turn.
+  static void HandlePosted() {
+    for (int round = 0; round < 3; ++round) {
+      bool reached = false;
+      QTimer::singleShot(0, [&reached] { reached = true; });
+      ASSERT_TRUE(QTest::qWaitFor([&reached] { return reached; }, 10000));
+    }
+  }
+
   static void Click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
   }

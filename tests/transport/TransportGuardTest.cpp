@@ -169,7 +169,7 @@ TEST_P(ChosenSongTest, AnEarlierSongsEndLeavesTheChosenSongPlaying) {
     DoubleClickRow(2);
   }
   fake.DeliverSignals();
-  QTest::qWait(50);  // whatever the window held is handled by now
+  HandlePosted();  // whatever the window held is handled by now
 
   EXPECT_EQ(PlayingName(), "c.mid");
   EXPECT_EQ(State(), "Playing");

@@ -82,13 +82,15 @@ class ImgBtnFixture : public ::testing::Test {
   }
 
   bool Shows(const Picture& picture) const { return button_->Image1().CurrentPicture().SameAs(picture); }
+  // At rest the picture stands where the layout placed it; held, it moves
+  // right and down by Gradino, 50 twips unless a test sets another.
   bool AtRest() const {
     return button_->Image1().Left() == static_cast<float>(button_->ImageLeft()) &&
            button_->Image1().Top() == static_cast<float>(button_->ImageTop());
   }
   bool Shifted() const {
-    return button_->Image1().Left() == static_cast<float>(button_->ImageLeft() + button_->Gradino()) &&
-           button_->Image1().Top() == static_cast<float>(button_->ImageTop() + button_->Gradino());
+    return button_->Image1().Left() == static_cast<float>(button_->ImageLeft() + 50) &&
+           button_->Image1().Top() == static_cast<float>(button_->ImageTop() + 50);
   }
 
   const Picture up_ = Solid(19, 18, Qt::red);

@@ -36,10 +36,14 @@ TEST_P(ImgBtnToggleTest, AClickFlipsValueBeforeClickIsRaised) {
   button_->SetValue(before);
   const bool wasOn = before != 0;
 
+  // The fixture's 19 x 18 picture rests at 65, 0 twips over the caption.
+  EXPECT_EQ(button_->Image1().Left(), 65.0F);
+  EXPECT_EQ(button_->Image1().Top(), 0.0F);
   Press(PointOn(part));
   // Held: the picture of the other state, moved right and down by Gradino.
   EXPECT_TRUE(Shows(wasOn ? up_ : down_));
-  EXPECT_TRUE(Shifted());
+  EXPECT_EQ(button_->Image1().Left(), 115.0F);
+  EXPECT_EQ(button_->Image1().Top(), 50.0F);
   Release(PointOn(part));
 
   const std::int16_t after = wasOn ? 0 : -1;
@@ -150,8 +154,9 @@ TEST_F(ImgBtnMouseTest, EveryMouseButtonClicksAndIsHandedOn) {
 
 TEST_F(ImgBtnMouseTest, ADisabledButtonIgnoresEveryPartAndShowsPictureDisabled) {
   button_->SetStrokeType(1);
+  changes_.clear();
   button_->SetEnabled(0);
-  EXPECT_EQ(button_->Enabled(), 0);
+  EXPECT_EQ(changes_, Strings{"Enabled"});
   EXPECT_TRUE(Shows(disabled_));
   for (QWidget* part : {Picture1(), Caption1(), Surface()}) {
     SCOPED_TRACE(part->objectName().toStdString());
@@ -167,9 +172,20 @@ TEST_F(ImgBtnMouseTest, ADisabledButtonIgnoresEveryPartAndShowsPictureDisabled) 
 }
 
 TEST_F(ImgBtnMouseTest, ADisabledButtonWithoutPictureDisabledShowsNothing) {
+  // Where the picture lies the button shows its colour: blue while disabled
+  // with its disabled picture, and none of the three pictures once it is
+  // disabled without one.
+  const QPoint middle = Picture1()->geometry().center();
+  const auto shown = [&] { return button_->grab().toImage().pixelColor(middle); };
+  EXPECT_EQ(shown(), QColor(Qt::red));
+  button_->SetEnabled(0);
+  EXPECT_EQ(shown(), QColor(Qt::blue));
+  button_->SetEnabled(-1);
   button_->SetPictureDisabled(Picture());
   button_->SetEnabled(0);
-  EXPECT_TRUE(button_->Image1().CurrentPicture().IsEmpty());
+  for (const QColor picture : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+    EXPECT_NE(shown(), picture) << shown().name().toStdString();
+  }
 }
 
 TEST_F(ImgBtnMouseTest, WritingValueRepaintsAndRaisesNoEventEvenWhileHeld) {
@@ -205,8 +221,16 @@ TEST_F(ImgBtnMouseTest, AQuickSecondClickIsAFullClickToo) {
   const QPoint at = On(Picture1(), QPoint(2, 2));
   QTest::mouseDClick(window_->windowHandle(), Qt::LeftButton, {}, at);
   EXPECT_EQ(button_->Value(), 0);  // flipped twice
-  EXPECT_EQ(std::count(events_.begin(), events_.end(), "MouseDown 1,0,30,30"), 2);
-  EXPECT_EQ(events_.back(), "Click Value=0");
+  // Two whole clicks, in order. The releases' places are left out here: the
+  // test tool's double click delivers them at -30, -15 twips, a place that
+  // the single-click tests above check for real releases.
+  ASSERT_EQ(events_.size(), 6u);
+  EXPECT_EQ(events_[0], "MouseDown 1,0,30,30");
+  EXPECT_EQ(events_[1].rfind("MouseUp 1,0,", 0), 0u) << events_[1];
+  EXPECT_EQ(events_[2], "Click Value=-1");
+  EXPECT_EQ(events_[3], "MouseDown 1,0,30,30");
+  EXPECT_EQ(events_[4].rfind("MouseUp 1,0,", 0), 0u) << events_[4];
+  EXPECT_EQ(events_[5], "Click Value=0");
 }
 
 }  // namespace
