@@ -1,4 +1,4 @@
-#include "app/Accessibility.h"
+#include "app/desktop/Accessibility.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>
@@ -6,12 +6,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "app/AccessibleKnob.h"
-#include "app/AccessibleWindow.h"
-#include "app/DisplayText.h"
-#include "app/DrawnItems.h"
-#include "app/FocusMark.h"
-#include "app/FrmPlayer.h"
+#include "app/desktop/AccessibleKnob.h"
+#include "app/desktop/AccessibleWindow.h"
+#include "app/window/DisplayText.h"
+#include "app/window/DrawnItems.h"
+#include "app/desktop/FocusMark.h"
+#include "app/window/FrmPlayer.h"
 #include "playlist/MdlCodice.h"
 #include "widgets/imgbtn/ImgBtn.h"
 

@@ -1,13 +1,13 @@
-#include "app/AccessibleKnob.h"
+#include "app/desktop/AccessibleKnob.h"
 
 #include <QEvent>
 #include <algorithm>
 #include <cmath>
 
-#include "app/DrawnItems.h"
-#include "app/FrmPlayer.h"
-#include "app/PlayerControl.h"
-#include "app/Sliders.h"
+#include "app/window/DrawnItems.h"
+#include "app/window/FrmPlayer.h"
+#include "app/desktop/PlayerControl.h"
+#include "app/window/KnobPercent.h"
 #include "common/Error.h"
 #include "common/TimeText.h"
 #include "engine/MdlDirectX7.h"

@@ -1,9 +1,9 @@
-#include "app/AccessibleWindow.h"
+#include "app/desktop/AccessibleWindow.h"
 
 #include <QFocusFrame>
 
-#include "app/DrawnItems.h"
-#include "app/FrmPlayer.h"
+#include "app/window/DrawnItems.h"
+#include "app/window/FrmPlayer.h"
 
 namespace tw {
 

@@ -1,10 +1,10 @@
-#include "app/Desktop.h"
+#include "app/desktop/Desktop.h"
 
-#include "app/Accessibility.h"
-#include "app/DropTarget.h"
-#include "app/FrmPlayer.h"
-#include "app/PlayerControl.h"
-#include "app/Shortcuts.h"
+#include "app/desktop/Accessibility.h"
+#include "app/desktop/DropTarget.h"
+#include "app/window/FrmPlayer.h"
+#include "app/desktop/PlayerControl.h"
+#include "app/desktop/Shortcuts.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "app/DropTarget.h"
+#include "app/desktop/DropTarget.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/FrmPlayer.h"
-#include "app/PlayerControl.h"
+#include "app/window/FrmPlayer.h"
+#include "app/desktop/PlayerControl.h"
 #include "common/Error.h"
 #include "platform/dialogs/MsgBox.h"
 #include "playlist/FileUrl.h"

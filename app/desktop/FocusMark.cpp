@@ -1,10 +1,10 @@
-#include "app/FocusMark.h"
+#include "app/desktop/FocusMark.h"
 
 #include <QApplication>
 #include <QPainter>
 
-#include "app/DrawnItems.h"
-#include "app/FrmPlayer.h"
+#include "app/window/DrawnItems.h"
+#include "app/window/FrmPlayer.h"
 #include "widgets/imgbtn/ImgBtn.h"
 
 namespace tw {

@@ -1,7 +1,7 @@
-#include "app/MprisAdaptors.h"
+#include "app/desktop/MprisAdaptors.h"
 
-#include "app/DisplayText.h"
-#include "app/PlayerControl.h"
+#include "app/window/DisplayText.h"
+#include "app/desktop/PlayerControl.h"
 #include "playlist/FileUrl.h"
 
 namespace tw {

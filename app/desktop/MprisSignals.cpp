@@ -1,11 +1,11 @@
-#include "app/MprisSignals.h"
+#include "app/desktop/MprisSignals.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <utility>
 
-#include "app/MprisAdaptors.h"
-#include "app/PlayerControl.h"
+#include "app/desktop/MprisAdaptors.h"
+#include "app/desktop/PlayerControl.h"
 
 namespace tw {
 

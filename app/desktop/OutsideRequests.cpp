@@ -1,4 +1,4 @@
-#include "app/OutsideRequests.h"
+#include "app/desktop/OutsideRequests.h"
 
 #include <QTimer>
 

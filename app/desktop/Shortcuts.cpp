@@ -1,12 +1,12 @@
-#include "app/Shortcuts.h"
+#include "app/desktop/Shortcuts.h"
 
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QWheelEvent>
 
-#include "app/DrawnItems.h"
-#include "app/FrmPlayer.h"
-#include "app/PlayerControl.h"
+#include "app/window/DrawnItems.h"
+#include "app/window/FrmPlayer.h"
+#include "app/desktop/PlayerControl.h"
 
 namespace tw {
 

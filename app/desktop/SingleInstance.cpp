@@ -1,4 +1,4 @@
-#include "app/SingleInstance.h"
+#include "app/desktop/SingleInstance.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/MprisAdaptors.h"
-#include "app/MprisSignals.h"
-#include "app/PlayerControl.h"
+#include "app/desktop/MprisAdaptors.h"
+#include "app/desktop/MprisSignals.h"
+#include "app/desktop/PlayerControl.h"
 
 namespace tw {
 

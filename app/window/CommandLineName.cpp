@@ -1,4 +1,4 @@
-#include "app/CommandLineName.h"
+#include "app/window/CommandLineName.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "app/DisplayText.h"
+#include "app/window/DisplayText.h"
 
 namespace tw {
 

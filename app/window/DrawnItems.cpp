@@ -1,4 +1,4 @@
-#include "app/DrawnItems.h"
+#include "app/window/DrawnItems.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/FileListBox.h"
+#include "app/window/FileListBox.h"
 
 namespace tw {
 

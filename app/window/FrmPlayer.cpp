@@ -3,7 +3,7 @@
 // and unload (start-up and closing), the port box, and the window as the
 // engine (EngineWindow) and the settings (PlayerSettingsTarget) see it.
 
-#include "app/FrmPlayer.h"
+#include "app/window/FrmPlayer.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "Version.h"
-#include "app/CommandLineName.h"
-#include "app/DrawnItems.h"
-#include "app/FileListBox.h"
-#include "app/KeyCodes.h"
-#include "app/LeadingNumber.h"
+#include "app/window/CommandLineName.h"
+#include "app/window/DrawnItems.h"
+#include "app/window/FileListBox.h"
+#include "app/window/KeyCodes.h"
+#include "app/window/LeadingNumber.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "common/Twips.h"

@@ -43,12 +43,12 @@ class ShapeItem;
 //                           engine's reaches but DXCallback, the settings' view
 //   FrmPlayerPlaylist.cpp   OpenFiles, CmdOpen_Click, CmdAdd_Click,
 //                           CmdSave_Click and the play list's view
-//   Transport.cpp           CmdStop_Click, CmdPause_Click, CmdPlay_Click,
+//   FrmPlayerTransport.cpp  CmdStop_Click, CmdPause_Click, CmdPlay_Click,
 //                           DXCallback and the held notifications
 //                           (TransportScope), LstFiles_DblClick, LstFiles_KeyDown
-//   Sliders.cpp             ImgVolume_MouseDown/MouseMove, ImgSeek_MouseDown/MouseMove
-//   PositionTimer.cpp       Timer1_Timer
-//   OpenNames.cpp           several names: the command line, a drop, a second launch
+//   FrmPlayerSliders.cpp    ImgVolume_MouseDown/MouseMove, ImgSeek_MouseDown/MouseMove
+//   FrmPlayerPositionTimer.cpp  Timer1_Timer
+//   FrmPlayerOpenNames.cpp  several names: the command line, a drop, a second launch
 // LstFiles is a FileListBox (FileListBox.h), which keeps its selected row.
 //
 // Everything runs on the GUI thread; the engine's notifications arrive there
@@ -188,7 +188,7 @@ class FrmPlayer : public QWidget,
 
   bool loaded_ = false;
 
-  // --- Transport (Transport.cpp): notifications held while a command runs ----
+  // --- Transport (FrmPlayerTransport.cpp): notifications held while a command runs ----
   // The notifications themselves wait in the engine's queue; the window only
   // counts the calls it put off.
   class TransportScope;

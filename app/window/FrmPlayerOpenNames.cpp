@@ -5,7 +5,7 @@
 
 #include <exception>
 
-#include "app/FrmPlayer.h"
+#include "app/window/FrmPlayer.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "platform/dialogs/ErrorTrap.h"

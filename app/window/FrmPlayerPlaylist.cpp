@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "app/DisplayText.h"
-#include "app/DrawnItems.h"
-#include "app/FrmPlayer.h"
+#include "app/window/DisplayText.h"
+#include "app/window/DrawnItems.h"
+#include "app/window/FrmPlayer.h"
 #include "playlist/OpenFiles.h"
 #include "playlist/PlaylistFile.h"
 #include "widgets/imgbtn/ImgBtn.h"

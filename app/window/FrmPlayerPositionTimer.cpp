@@ -4,8 +4,8 @@
 
 #include <QLineEdit>
 
-#include "app/DrawnItems.h"
-#include "app/FrmPlayer.h"
+#include "app/window/DrawnItems.h"
+#include "app/window/FrmPlayer.h"
 #include "common/TimeText.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/ErrorTrap.h"

@@ -4,10 +4,10 @@
 // whole width on its track. The knob's place along the track, 0 to 100, is
 // the volume level or the seek point.
 
-#include "app/Sliders.h"
+#include "app/window/KnobPercent.h"
 
-#include "app/DrawnItems.h"
-#include "app/FrmPlayer.h"
+#include "app/window/DrawnItems.h"
+#include "app/window/FrmPlayer.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"

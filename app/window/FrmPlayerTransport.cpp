@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/FrmPlayer.h"
+#include "app/window/FrmPlayer.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"

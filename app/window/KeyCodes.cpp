@@ -1,4 +1,4 @@
-#include "app/KeyCodes.h"
+#include "app/window/KeyCodes.h"
 
 #include <QKeyEvent>
 

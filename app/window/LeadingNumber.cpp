@@ -1,4 +1,4 @@
-#include "app/LeadingNumber.h"
+#include "app/window/LeadingNumber.h"
 
 #include <charconv>
 #include <limits>

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/DisplayText.h"
-#include "app/MprisAdaptors.h"
-#include "app/SingleInstance.h"
+#include "app/window/DisplayText.h"
+#include "app/desktop/MprisAdaptors.h"
+#include "app/desktop/SingleInstance.h"
 #include "tests/app/DesktopFixture.h"
 
 namespace tw::test {

@@ -16,8 +16,8 @@
 #include <functional>
 #include <sstream>
 
-#include "app/OutsideRequests.h"
-#include "app/SingleInstance.h"
+#include "app/desktop/OutsideRequests.h"
+#include "app/desktop/SingleInstance.h"
 #include "platform/dialogs/ModalScope.h"
 #include "playlist/PlaylistFile.h"
 #include "tests/app/DesktopFixture.h"

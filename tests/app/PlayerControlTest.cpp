@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/DrawnItems.h"
+#include "app/window/DrawnItems.h"
 #include "tests/app/DesktopFixture.h"
 
 namespace tw::test {

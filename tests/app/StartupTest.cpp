@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Version.h"
-#include "app/DrawnItems.h"
-#include "app/FrmPlayer.h"
+#include "app/window/DrawnItems.h"
+#include "app/window/FrmPlayer.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/CmDlg.h"
 #include "platform/dialogs/MsgBox.h"
