@@ -2,9 +2,9 @@
 #include <QIcon>
 
 #include "app/desktop/Desktop.h"
-#include "app/window/FrmPlayer.h"
 #include "app/desktop/SingleInstance.h"
 #include "app/desktop/TerminationSignals.h"
+#include "app/window/FrmPlayer.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/music/Platform.h"
 #include "platform/process/Process.h"

@@ -8,9 +8,9 @@
 
 #include "app/desktop/AccessibleKnob.h"
 #include "app/desktop/AccessibleWindow.h"
+#include "app/desktop/FocusMark.h"
 #include "app/window/DisplayText.h"
 #include "app/window/DrawnItems.h"
-#include "app/desktop/FocusMark.h"
 #include "app/window/FrmPlayer.h"
 #include "playlist/MdlCodice.h"
 #include "widgets/imgbtn/ImgBtn.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/desktop/PlayerControl.h"
 #include "app/window/DrawnItems.h"
 #include "app/window/FrmPlayer.h"
-#include "app/desktop/PlayerControl.h"
 #include "app/window/KnobPercent.h"
 #include "common/Error.h"
 #include "common/TimeText.h"

@@ -2,9 +2,9 @@
 
 #include "app/desktop/Accessibility.h"
 #include "app/desktop/DropTarget.h"
-#include "app/window/FrmPlayer.h"
 #include "app/desktop/PlayerControl.h"
 #include "app/desktop/Shortcuts.h"
+#include "app/window/FrmPlayer.h"
 
 namespace tw {
 

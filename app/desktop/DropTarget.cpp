@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/window/FrmPlayer.h"
 #include "app/desktop/PlayerControl.h"
+#include "app/window/FrmPlayer.h"
 #include "common/Error.h"
 #include "platform/dialogs/MsgBox.h"
 #include "playlist/FileUrl.h"

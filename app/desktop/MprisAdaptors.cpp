@@ -1,7 +1,7 @@
 #include "app/desktop/MprisAdaptors.h"
 
-#include "app/window/DisplayText.h"
 #include "app/desktop/PlayerControl.h"
+#include "app/window/DisplayText.h"
 #include "playlist/FileUrl.h"
 
 namespace tw {

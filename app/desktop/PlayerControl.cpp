@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/desktop/OutsideRequests.h"
 #include "app/window/DisplayText.h"
 #include "app/window/DrawnItems.h"
 #include "app/window/FrmPlayer.h"
-#include "app/desktop/OutsideRequests.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"

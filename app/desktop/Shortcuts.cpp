@@ -4,9 +4,9 @@
 #include <QShortcut>
 #include <QWheelEvent>
 
+#include "app/desktop/PlayerControl.h"
 #include "app/window/DrawnItems.h"
 #include "app/window/FrmPlayer.h"
-#include "app/desktop/PlayerControl.h"
 
 namespace tw {
 

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/window/DisplayText.h"
 #include "app/desktop/MprisAdaptors.h"
 #include "app/desktop/SingleInstance.h"
+#include "app/window/DisplayText.h"
 #include "tests/app/DesktopFixture.h"
 
 namespace tw::test {
