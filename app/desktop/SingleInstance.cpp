@@ -6,13 +6,12 @@
 #include <QDBusMetaType>
 #include <QDBusReply>
 #include <QGuiApplication>
-#include <QTimer>
-#include <filesystem>
-#include <system_error>
 
+#include "app/desktop/LaunchAdaptor.h"
 #include "app/desktop/MprisAdaptors.h"
 #include "app/desktop/MprisSignals.h"
 #include "app/desktop/PlayerControl.h"
+#include "playlist/PathFunctions.h"
 
 namespace tw {
 
@@ -24,12 +23,6 @@ constexpr const char* kLaunchInterface = "org.tunewheel.Launch";
 // Long enough for a busy player to answer; the answer comes before any
 // file is opened, so no message box of the player delays it.
 constexpr int kHandOverTimeoutMs = 10000;
-
-QByteArray Absolute(const std::string& name) {
-  std::error_code ec;
-  const std::filesystem::path path = std::filesystem::absolute(name, ec);
-  return QByteArray::fromStdString(ec ? name : path.string());
-}
 
 }  // namespace
 
@@ -52,7 +45,7 @@ bool SingleInstance::HandOver(const std::vector<std::string>& names) {
   QByteArrayList absolute;
   for (const std::string& name : names) {
     if (!name.empty()) {
-      absolute << Absolute(name);
+      absolute << QByteArray::fromStdString(MdlCodice::AbsolutePath(name));
     }
   }
   QDBusMessage call =
@@ -112,22 +105,6 @@ void SingleInstance::Withdraw() {
     bus.unregisterService(QString::fromLatin1(kBusName));
     owner_ = false;
   }
-}
-
-LaunchAdaptor::LaunchAdaptor(QObject* object, PlayerControl& control)
-    : QDBusAbstractAdaptor(object), control_(control) {}
-
-// The caller is answered at once; the files are opened afterwards, where a
-// message box about one of them may wait for the user.
-void LaunchAdaptor::Open(const QByteArrayList& names) {
-  std::vector<std::string> list;
-  for (const QByteArray& name : names) {
-    list.push_back(name.toStdString());
-  }
-  QTimer::singleShot(0, &control_, [c = &control_, list] {
-    c->Raise();
-    c->OpenNames(list);
-  });
 }
 
 }  // namespace tw

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "app/desktop/LaunchAdaptor.h"
 #include "app/desktop/MprisAdaptors.h"
 #include "app/desktop/SingleInstance.h"
 #include "app/window/DisplayText.h"

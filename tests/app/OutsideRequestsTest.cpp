@@ -16,6 +16,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/desktop/LaunchAdaptor.h"
 #include "app/desktop/OutsideRequests.h"
 #include "app/desktop/SingleInstance.h"
 #include "platform/dialogs/ModalScope.h"
