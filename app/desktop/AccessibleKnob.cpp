@@ -7,10 +7,8 @@
 #include "app/desktop/PlayerControl.h"
 #include "app/window/DrawnItems.h"
 #include "app/window/FrmPlayer.h"
-#include "app/window/KnobPercent.h"
 #include "common/Error.h"
 #include "common/TimeText.h"
-#include "engine/MdlDirectX7.h"
 
 namespace tw {
 
@@ -39,24 +37,15 @@ PlayerControl* ControlOf(FrmPlayer& window) {
 
 std::int32_t VolumeLevel(const FrmPlayer& window) {
   try {
-    return KnobPercent(*window.ImgVolume, *window.LnVolume);
+    return window.VolumePercent();
   } catch (const Error&) {
     return 0;  // a knob off its track: reads as the nearest end would
   }
 }
 
-double SongSeconds() { return MdlDirectX7::HasSegment() ? std::max(MdlDirectX7::Duration(), 0.0) : 0.0; }
-
 double PositionSeconds(FrmPlayer& window) {
   const PlayerControl* control = ControlOf(window);
   return control != nullptr ? static_cast<double>(control->PositionUs()) / kMicrosPerSecond : 0.0;
-}
-
-// The knob's place as a share of its travel, 0.0 to 1.0.
-double SeekKnobShare(const FrmPlayer& window) {
-  const double x1 = window.LnSeek->X1();
-  const double span = window.LnSeek->X2() - window.ImgSeek->Width() - x1;
-  return span > 0 ? std::clamp((window.ImgSeek->Left() - x1) / span, 0.0, 1.0) : 0.0;
 }
 
 // Sends a knob's value to assistive tools each time the knob moves.
@@ -134,19 +123,19 @@ void AccessibleKnob::setCurrentValue(const QVariant& value) {
     control->SetVolume(std::round(std::clamp(wanted, 0.0, kMaxLevel)) / kMaxLevel);
     return;
   }
-  const double length = SongSeconds();
+  const double length = window_.SongSeconds();
   if (length <= 0) {
     return;
   }
   // The keys' step, from where the knob is to where the value puts it.
-  control->StepSeekKnob(std::clamp(wanted / length, 0.0, 1.0) - SeekKnobShare(window_));
+  control->StepSeekKnob(std::clamp(wanted / length, 0.0, 1.0) - window_.SeekFraction());
 }
 
 QVariant AccessibleKnob::maximumValue() const {
   if (IsVolume()) {
     return static_cast<int>(kMaxLevel);
   }
-  return SongSeconds();
+  return window_.SongSeconds();
 }
 
 QVariant AccessibleKnob::minimumValue() const {
@@ -160,7 +149,7 @@ QVariant AccessibleKnob::minimumStepSize() const {
   if (IsVolume()) {
     return static_cast<int>(kMaxLevel * kKeyStep);
   }
-  return SongSeconds() * kKeyStep;
+  return window_.SongSeconds() * kKeyStep;
 }
 
 QStringList AccessibleKnob::actionNames() const {

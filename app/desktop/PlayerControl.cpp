@@ -9,15 +9,12 @@
 #include <cmath>
 
 #include "app/desktop/OutsideRequests.h"
-#include "app/window/DisplayText.h"
 #include "app/window/DrawnItems.h"
 #include "app/window/FrmPlayer.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
-#include "engine/MdlDirectX7.h"
 #include "platform/dialogs/ErrorTrap.h"
 #include "platform/dialogs/MsgBox.h"
-#include "platform/midifile/SongTitle.h"
 #include "playlist/MdlCodice.h"
 #include "playlist/PlaylistFile.h"
 #include "widgets/imgbtn/ImgBtn.h"
@@ -27,13 +24,6 @@ namespace tw {
 namespace {
 
 constexpr double kMicrosPerSecond = 1e6;
-constexpr std::int16_t kLeftButton = 1;
-
-// A click on a toggle: its Value flips, then its Click handler runs.
-void ClickToggle(FrmPlayer& window, ImgBtn& button, void (FrmPlayer::*command)()) {
-  button.SetValue(button.Value() == kTrue ? kFalse : kTrue);
-  (window.*command)();
-}
 
 }  // namespace
 
@@ -74,17 +64,16 @@ bool PlayerControl::eventFilter(QObject* watched, QEvent* event) {
 void PlayerControl::NoteChange() {
   // The song that plays is taken when the Play button shows it playing:
   // PlayEntry presses it last, after TxtFile shows the new song.
-  if (window_.CmdPlay->Value() == kTrue) {
-    const std::string path = PlayingPath();
+  if (window_.Transport() == FrmPlayer::TransportState::Playing) {
+    const std::string path = window_.PlayingPath();
     if (!track_.Loaded || path != track_.Path || MdlCodice::CurrentIndex != track_.Index ||
         listGeneration_ != track_.List) {
       track_.Loaded = !path.empty();
       track_.Index = MdlCodice::CurrentIndex;
       track_.List = listGeneration_;
       track_.Path = path;
-      const auto title = SongTitleOfFile(path);
-      track_.Title = title ? *title : MdlCodice::FileNameOf(path.size() >= 2 ? path : std::string("  "));
-      track_.LengthUs = static_cast<std::int64_t>(std::llround(MdlDirectX7::Duration() * kMicrosPerSecond));
+      track_.Title = window_.PlayingTitle();
+      track_.LengthUs = static_cast<std::int64_t>(std::llround(window_.SongSeconds() * kMicrosPerSecond));
     }
   }
   if (changePending_) {
@@ -97,43 +86,31 @@ void PlayerControl::NoteChange() {
   });
 }
 
-// TxtFile shows the path as text, which may not give back its bytes (a name
-// that is no UTF-8): the path is the playing entry's when TxtFile shows that
-// one, as it does once PlayEntry has started it.
-std::string PlayerControl::PlayingPath() const {
-  const QString shown = window_.TxtFile->text();
-  if (MdlCodice::CurrentIndex >= 1 && MdlCodice::CurrentIndex <= MdlCodice::EntryCount) {
-    std::string path = MdlCodice::FullPathOf(MdlCodice::Entry(MdlCodice::CurrentIndex).Path);
-    if (DisplayText(path) == shown) {
-      return path;
-    }
-  }
-  return shown.toStdString();
-}
-
 PlayerControl::Status PlayerControl::PlaybackStatus() const {
-  if (window_.CmdPlay->Value() == kTrue) {
-    return Status::Playing;
-  }
-  if (window_.CmdPause->Value() == kTrue) {
-    return Status::Paused;
+  switch (window_.Transport()) {
+    case FrmPlayer::TransportState::Playing:
+      return Status::Playing;
+    case FrmPlayer::TransportState::Paused:
+      return Status::Paused;
+    case FrmPlayer::TransportState::Stopped:
+      break;
   }
   return Status::Stopped;
 }
 
 bool PlayerControl::CanPlay() const {
-  return window_.LstFiles->count() > 0 || PlaybackStatus() == Status::Paused;
+  return window_.ListRowCount() > 0 || PlaybackStatus() == Status::Paused;
 }
 bool PlayerControl::CanPause() const { return PlaybackStatus() == Status::Playing; }
 bool PlayerControl::CanSeek() const { return track_.Loaded && PlaybackStatus() != Status::Stopped; }
 
 bool PlayerControl::CanGoNext() const {
-  const int count = window_.LstFiles->count();
+  const int count = window_.ListRowCount();
   return count > 0 && (Loop() || MdlCodice::CurrentIndex < count);
 }
 
 bool PlayerControl::CanGoPrevious() const {
-  const int count = window_.LstFiles->count();
+  const int count = window_.ListRowCount();
   return count > 0 && (Loop() || MdlCodice::CurrentIndex > 1);
 }
 
@@ -145,27 +122,27 @@ void PlayerControl::Play() {
       case Status::Playing:
         return;
       case Status::Paused:
-        ClickToggle(window_, *window_.CmdPlay, &FrmPlayer::CmdPlay_Click);
+        window_.ClickPlay();
         return;
       case Status::Stopped:
         break;
     }
-    const int count = window_.LstFiles->count();
+    const int count = window_.ListRowCount();
     if (count == 0) {
       return;  // the Play command would only ask for a choice no one can see
     }
-    if (window_.LstFiles->selectedItems().isEmpty()) {
+    if (!window_.HasSelectedRow()) {
       const int last = MdlCodice::CurrentIndex;
       window_.SelectListRow(last >= 1 && last <= count ? last - 1 : 0);
     }
-    ClickToggle(window_, *window_.CmdPlay, &FrmPlayer::CmdPlay_Click);
+    window_.ClickPlay();
   });
 }
 
 void PlayerControl::Pause() {
   Request([this] {
     if (PlaybackStatus() == Status::Playing) {
-      ClickToggle(window_, *window_.CmdPause, &FrmPlayer::CmdPause_Click);
+      window_.ClickPause();
     }
   });
 }
@@ -181,7 +158,7 @@ void PlayerControl::PlayPause() {
 }
 
 void PlayerControl::Stop() {
-  Request([this] { ClickToggle(window_, *window_.CmdStop, &FrmPlayer::CmdStop_Click); });
+  Request([this] { window_.ClickStop(); });
 }
 
 // Play goes on with a paused song rather than start the selected row, so a
@@ -191,12 +168,12 @@ void PlayerControl::PlayEntryAt(int index) {
     Stop();
   }
   window_.SelectListRow(index - 1);
-  ClickToggle(window_, *window_.CmdPlay, &FrmPlayer::CmdPlay_Click);
+  window_.ClickPlay();
 }
 
 void PlayerControl::Next() {
   Request([this] {
-    const int count = window_.LstFiles->count();
+    const int count = window_.ListRowCount();
     if (count == 0) {
       return;
     }
@@ -213,7 +190,7 @@ void PlayerControl::Next() {
 
 void PlayerControl::Previous() {
   Request([this] {
-    const int count = window_.LstFiles->count();
+    const int count = window_.ListRowCount();
     if (count == 0) {
       return;
     }
@@ -228,41 +205,18 @@ void PlayerControl::Previous() {
   });
 }
 
-double PlayerControl::Volume() const {
-  const double x1 = window_.LnVolume->X1();
-  const double span = window_.LnVolume->X2() - window_.ImgVolume->Width() - x1;
-  return std::clamp((window_.ImgVolume->Left() - x1) / span, 0.0, 1.0);
-}
-
-// The knob is grabbed at its left edge and dragged by the distance to the
-// new place: the drag's own clamping and level follow.
-void PlayerControl::MoveKnobTo(bool volume, float left) {
-  if (volume) {
-    window_.ImgVolume_MouseDown(kLeftButton, 0, 0, 0);
-    window_.ImgVolume_MouseMove(kLeftButton, 0, left - window_.ImgVolume->Left(), 0);
-  } else {
-    window_.ImgSeek_MouseDown(kLeftButton, 0, 0, 0);
-    window_.ImgSeek_MouseMove(kLeftButton, 0, left - window_.ImgSeek->Left(), 0);
-  }
-}
+double PlayerControl::Volume() const { return window_.VolumeFraction(); }
 
 void PlayerControl::SetVolume(double volume) {
   if (std::isnan(volume)) {
     return;
   }
   volume = std::clamp(volume, 0.0, 1.0);
-  Request([this, volume] {
-    const double x1 = window_.LnVolume->X1();
-    const double span = window_.LnVolume->X2() - window_.ImgVolume->Width() - x1;
-    MoveKnobTo(true, static_cast<float>(x1 + volume * span));
-  });
+  Request([this, volume] { window_.SetVolumeFraction(volume); });
 }
 
 void PlayerControl::StepVolumeKnob(double fraction) {
-  Request([this, fraction] {
-    const double span = window_.LnVolume->X2() - window_.ImgVolume->Width() - window_.LnVolume->X1();
-    MoveKnobTo(true, static_cast<float>(window_.ImgVolume->Left() + fraction * span));
-  });
+  Request([this, fraction] { window_.StepVolumeKnob(fraction); });
 }
 
 void PlayerControl::StepSeekKnob(double fraction) {
@@ -270,42 +224,18 @@ void PlayerControl::StepSeekKnob(double fraction) {
     if (PlaybackStatus() != Status::Playing) {
       return;
     }
-    const double span = window_.LnSeek->X2() - window_.ImgSeek->Width() - window_.LnSeek->X1();
-    MoveKnobTo(false, static_cast<float>(window_.ImgSeek->Left() + fraction * span));
+    window_.StepSeekKnob(fraction);
   });
 }
 
-bool PlayerControl::Loop() const { return window_.CmdLoop->Value() == kTrue; }
+bool PlayerControl::Loop() const { return window_.LoopOn(); }
 
-// The Loop button has no command: its click only flips its Value.
 void PlayerControl::SetLoop(bool on) {
-  Request([this, on] {
-    if (Loop() != on) {
-      window_.CmdLoop->SetValue(on ? kTrue : kFalse);
-    }
-  });
+  Request([this, on] { window_.SetLoopOn(on); });
 }
 
 std::int64_t PlayerControl::PositionUs() const {
-  double seconds = 0;
-  try {
-    switch (PlaybackStatus()) {
-      case Status::Playing:
-        seconds = MdlDirectX7::PositionSeconds();
-        break;
-      case Status::Paused:
-        seconds = MdlDirectX7::StartOffsetSeconds();
-        break;
-      case Status::Stopped:
-        break;
-    }
-  } catch (const Error&) {
-    seconds = 0;  // no performance or song: nothing has played
-  }
-  if (!(seconds > 0)) {
-    return 0;
-  }
-  return static_cast<std::int64_t>(std::llround(seconds * kMicrosPerSecond));
+  return static_cast<std::int64_t>(std::llround(window_.PositionSeconds() * kMicrosPerSecond));
 }
 
 void PlayerControl::SetPositionUs(std::int64_t position) {
@@ -313,15 +243,8 @@ void PlayerControl::SetPositionUs(std::int64_t position) {
     if (!CanSeek()) {
       return;
     }
-    const double duration = MdlDirectX7::Duration();
-    const double seconds = std::clamp(static_cast<double>(position) / kMicrosPerSecond, 0.0, duration);
     try {
-      // The engine restarts for 1 exactly, as for the seek knob.
-      MdlDirectX7::SeekSeconds(PlaybackStatus() == Status::Playing ? 1 : 0, seconds);
-      // Paused, no tick moves the knob: it is put at the new point here.
-      const double x1 = window_.LnSeek->X1();
-      const double span = window_.LnSeek->X2() - window_.ImgSeek->Width() - x1;
-      window_.ImgSeek->SetLeft(static_cast<float>(duration > 0 ? x1 + seconds / duration * span : x1));
+      window_.SeekToSeconds(static_cast<double>(position) / kMicrosPerSecond);
     } catch (const Error& e) {
       MsgBox(e.Description(), kVbInformation);
       return;

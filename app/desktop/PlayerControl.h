@@ -57,7 +57,7 @@ class PlayerControl : public QObject {
 
   FrmPlayer& Window() const noexcept { return window_; }
 
-  // The transport state, read from the Value of CmdPlay and CmdPause.
+  // The window's transport state.
   Status PlaybackStatus() const;
   bool CanPlay() const;   // the list has an entry, or a song is paused
   bool CanPause() const;  // a song plays
@@ -128,11 +128,8 @@ class PlayerControl : public QObject {
  private:
   void NoteChange();
   void PlayEntryAt(int index);
-  void MoveKnobTo(bool volume, float left);
   void FollowOpenPortRule();
   void OpenReadable(const std::vector<std::string>& names);
-
-  std::string PlayingPath() const;
 
   FrmPlayer& window_;
   OutsideRequests* requests_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/EngineLink.h"
+#include "common/KnobTrack.h"
 #include "engine/EngineWindow.h"
 #include "engine/MusicPlatform.h"
 #include "platform/dialogs/CmDlg.h"
@@ -49,6 +50,7 @@ class ShapeItem;
 //   FrmPlayerSliders.cpp    ImgVolume_MouseDown/MouseMove, ImgSeek_MouseDown/MouseMove
 //   FrmPlayerPositionTimer.cpp  Timer1_Timer
 //   FrmPlayerOpenNames.cpp  several names: the command line, a drop, a second launch
+//   FrmPlayerOperations.cpp the operations for callers outside the window
 // LstFiles is a FileListBox (FileListBox.h), which keeps its selected row.
 //
 // Everything runs on the GUI thread; the engine's notifications arrive there
@@ -86,6 +88,53 @@ class FrmPlayer : public QWidget,
   // Empty names are passed over: they would ask with the dialog.
   void OpenNames(const std::vector<std::string>& names);
   void AddNames(const std::vector<std::string>& names);
+
+  // --- Operations for callers outside the window (FrmPlayerOperations.cpp) ---
+  // The desktop (media controls, keys, screen readers) drives the window
+  // through these alone. Each runs the window's own commands, so the window
+  // shows the true state whoever acted.
+  enum class TransportState { Stopped, Playing, Paused };
+  // Read from the Value of CmdPlay and CmdPause.
+  TransportState Transport() const;
+  // A click on Play, Pause or Stop: the button's Value flips, then its Click
+  // command runs, with every message box it may show.
+  void ClickPlay();
+  void ClickPause();
+  void ClickStop();
+  // The Loop button's Value (it has no command).
+  bool LoopOn() const;
+  void SetLoopOn(bool on);
+  // The volume knob's place as a fraction of its travel, clamped to 0.0 to
+  // 1.0, and in whole steps of 0 to 100 as a drag sets the level (a knob off
+  // its track raises the overflow error).
+  double VolumeFraction() const;
+  std::int32_t VolumePercent() const;
+  // Drags the volume knob to a fraction of its travel, with the drag's own
+  // clamping, and sets the engine's level as the drag does.
+  void SetVolumeFraction(double fraction);
+  // Drags a knob by a fraction of its travel (negative to the left), as the
+  // keys and the wheel move it: the seek knob's drag seeks a playing song.
+  void StepVolumeKnob(double fraction);
+  void StepSeekKnob(double fraction);
+  // The seek knob's place as a fraction of its travel, 0.0 to 1.0.
+  double SeekFraction() const;
+  // The loaded song's length (0 with none) and the point it has reached:
+  // playing, where it plays; paused, where it resumes; stopped, 0.
+  double SongSeconds() const;
+  double PositionSeconds() const;
+  // Moves the loaded song to a point (clamped to its length): at once when it
+  // plays, else as the point to resume from; the seek knob shows the point.
+  // A failure of the engine raises its error.
+  void SeekToSeconds(double seconds);
+  // The song that plays as TxtFile shows it: its path as the file system has
+  // it, and its own name (its first track's), else the file's name.
+  std::string PlayingPath() const;
+  std::string PlayingTitle() const;
+  // Whether a row of the play list is selected.
+  bool HasSelectedRow() const;
+  // The knobs' tracks.
+  KnobTrack VolumeTrack() const;
+  KnobTrack SeekTrack() const;
 
   // --- Commands: the handlers of the controls' events --------------------------
   void CmdOpen_Click();
@@ -185,6 +234,9 @@ class FrmPlayer : public QWidget,
   void BuildControls();
   void LoadDesignData();
   void ConnectEvents();
+  void ClickToggle(ImgBtn& button, void (FrmPlayer::*command)());
+  void DragVolumeKnobTo(float left);
+  void DragSeekKnobTo(float left);
 
   bool loaded_ = false;
 

@@ -19,16 +19,14 @@ namespace {
 // the track for a position at or past the duration. A song whose duration
 // and position are both 0 seconds has no proportion yet: its knob waits at
 // the left end of the track.
-float SeekKnobLeft(float pos, float dur, float x1, float x2, float knobWidth) {
+float SeekKnobLeft(float pos, float dur, const KnobTrack& track) {
   if (pos > dur) {
     dur = pos;
   }
   if (dur == 0) {
-    return x1;
+    return static_cast<float>(track.X1);
   }
-  const double travel = static_cast<double>(x2) - static_cast<double>(x1) - static_cast<double>(knobWidth);
-  return static_cast<float>(static_cast<double>(x1) +
-                            static_cast<double>(pos) / static_cast<double>(dur) * travel);
+  return static_cast<float>(track.LeftAt(static_cast<double>(pos) / static_cast<double>(dur)));
 }
 
 }  // namespace
@@ -44,8 +42,7 @@ void FrmPlayer::Timer1_Timer() {
       if (TxtPos->text() != text) {
         TxtPos->setText(text);
       }
-      ImgSeek->SetLeft(SeekKnobLeft(static_cast<float>(position), static_cast<float>(duration), LnSeek->X1(),
-                                    LnSeek->X2(), ImgSeek->Width()));
+      ImgSeek->SetLeft(SeekKnobLeft(static_cast<float>(position), static_cast<float>(duration), SeekTrack()));
     } catch (...) {
       // A tick that fails would fail again 50 ms later, one box over another:
       // the display stops before the failure is shown, once.

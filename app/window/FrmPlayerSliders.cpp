@@ -9,6 +9,7 @@
 #include "app/window/DrawnItems.h"
 #include "app/window/FrmPlayer.h"
 #include "common/Error.h"
+#include "common/KnobTrack.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/ErrorTrap.h"
@@ -47,9 +48,8 @@ std::uint8_t ToLevel(std::int32_t n) {
 }  // namespace
 
 std::int32_t KnobPercent(const PictureItem& knob, const LineItem& track) {
-  const double x1 = track.X1();
-  return IntDiv(CLng((static_cast<double>(knob.Left()) - x1) * 100),
-                CLng(static_cast<double>(track.X2()) - knob.Width() - x1));
+  const KnobTrack along{track.X1(), track.X2(), knob.Width()};
+  return IntDiv(CLng((static_cast<double>(knob.Left()) - along.X1) * 100), CLng(along.Travel()));
 }
 
 // A drag runs from Qt's mouse handling, where a failure has nobody to report
