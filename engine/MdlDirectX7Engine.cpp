@@ -1,4 +1,4 @@
-#include "app/EngineLink.h"
+#include "engine/MdlDirectX7Engine.h"
 
 #include "engine/MdlDirectX7.h"
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "playlist/PlayEntry.h"
+#include "engine/SongEngine.h"
 
 namespace tw {
 
-// Playing an entry reaches the music engine through SongEngine; in the player
-// that is the module MdlDirectX7.
+// SongEngine over the module MdlDirectX7: what the window hands to the play
+// list's commands. No state of its own; GUI thread only, as the module.
 class MdlDirectX7Engine : public SongEngine {
  public:
   void LoadSong(const std::string& fileName) override;

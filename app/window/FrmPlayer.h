@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/EngineLink.h"
 #include "common/KnobTrack.h"
 #include "engine/EngineWindow.h"
+#include "engine/MdlDirectX7Engine.h"
 #include "engine/MusicPlatform.h"
 #include "platform/dialogs/CmDlg.h"
 #include "playlist/PlaylistWindow.h"
