@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test three times: a Release build with g++, the flags
-# users and packagers build with, that also runs the end-to-end tests of the
-# real program; then a clang build with AddressSanitizer and
-# UndefinedBehaviorSanitizer that also runs the fuzzers for a short while;
-# then a ThreadSanitizer build of the music platform's and the engine's tests
-# only, where the threads are. All treat warnings as errors. Ends with ctest's
-# summary of the last run.
+# Checks the format and the layers, then builds and runs every test three
+# times: a Release build with g++, the flags users and packagers build with,
+# that also runs the end-to-end tests of the real program; then a clang build
+# with AddressSanitizer and UndefinedBehaviorSanitizer that also runs the
+# fuzzers for a short while, followed by clang-tidy over the same compile
+# commands; then a ThreadSanitizer build of the music platform's and the
+# engine's tests only, where the threads are. All treat warnings as errors.
+# Ends with ctest's summary of the last run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -13,6 +14,9 @@ jobs="$(nproc)"
 
 echo "== format =="
 "$here/scripts/format-check.sh"
+
+echo "== layers =="
+"$here/scripts/check-layers.sh"
 
 echo "== normal build =="
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=Release -DTW_WERROR=ON \
@@ -30,6 +34,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The end-to-end tests ran against the Release build; under the sanitizers
 # the real-time program would only be slower, not checked more.
 ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs" --timeout 900 --label-exclude e2e
+
+echo "== clang-tidy =="
+# Over the sanitizer build's compile commands: clang's, with Qt's generated
+# sources in place, so nothing is built for it.
+"$here/scripts/tidy.sh" --build "$here/build-asan"
 
 echo "== thread sanitizer build (clang, TSan; music platform and engine tests) =="
 # tw_library_log_tests replaces operator new, as ThreadSanitizer does: it stays out.

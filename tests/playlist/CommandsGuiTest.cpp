@@ -30,6 +30,7 @@ constexpr std::int32_t kTicksFor187Seconds = 768 * 2 * 187;  // 120 bpm: two bea
 
 std::vector<std::string> Rows(const QListWidget* list) {
   std::vector<std::string> rows;
+  rows.reserve(static_cast<std::size_t>(list->count()));
   for (int i = 0; i < list->count(); ++i) {
     rows.push_back(list->item(i)->text().toStdString());
   }
