@@ -23,6 +23,7 @@ namespace {
 
 std::vector<std::string> Rows(const QListWidget& list) {
   std::vector<std::string> rows;
+  rows.reserve(static_cast<std::size_t>(list.count()));
   for (int i = 0; i < list.count(); ++i) {
     rows.push_back(list.item(i)->text().toStdString());
   }
