@@ -21,7 +21,7 @@ constexpr int kWheelNotch = 120;  // angle delta of one notch, in eighths of a d
 
 Shortcuts::Shortcuts(PlayerControl& control) : QObject(&control), control_(control) {
   FrmPlayer& window = control_.Window();
-  const auto bind = [&window](QKeySequence keys, auto action) {
+  const auto bind = [&window](const QKeySequence& keys, auto action) {
     auto* shortcut = new QShortcut(keys, &window);
     QObject::connect(shortcut, &QShortcut::activated, &window, action);
   };
