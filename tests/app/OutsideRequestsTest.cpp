@@ -279,7 +279,7 @@ TEST_F(Requests, NamesPastAFullListAreRefusedWithOneBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(c.songsBefore + 1 + c.songsAfter));
+    names.reserve(static_cast<std::size_t>(c.songsBefore) + 1 + static_cast<std::size_t>(c.songsAfter));
     for (int i = 0; i < c.songsBefore; ++i) {
       names.push_back("/songs/" + std::to_string(i) + ".mid");
     }
