@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "app/Desktop.h"
-#include "app/FrmPlayer.h"
-#include "app/SingleInstance.h"
 #include "app/StartupReader.h"
-#include "app/TerminationSignals.h"
+#include "app/desktop/Desktop.h"
+#include "app/desktop/SingleInstance.h"
+#include "app/desktop/TerminationSignals.h"
+#include "app/window/FrmPlayer.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/music/Platform.h"
 #include "platform/process/Process.h"

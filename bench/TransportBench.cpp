@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "app/FrmPlayer.h"
+#include "app/window/FrmPlayer.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/music/OfflineRender.h"

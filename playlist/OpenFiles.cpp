@@ -1,14 +1,11 @@
 #include "playlist/OpenFiles.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "platform/dialogs/CmDlg.h"
 #include "platform/dialogs/ErrorTrap.h"
 #include "playlist/MdlCodice.h"
+#include "playlist/PathFunctions.h"
 #include "playlist/PlayEntry.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistWindow.h"
@@ -20,25 +17,6 @@ namespace {
 constexpr std::int32_t kMaxAnswer = 32767;
 constexpr std::int32_t kOpenFlags = kOfnExplorer | kOfnFileMustExist | kOfnPathMustExist | kOfnHideReadOnly;
 constexpr std::int32_t kAddFlags = kOpenFlags | kOfnAllowMultiSelect;
-
-// A name given by the caller comes from the command line, which a shell on
-// this platform passes as typed, often relative to the working folder. The
-// play list's folder and the full path shown are taken from the name, so it
-// is made absolute first. The dialog always answers absolute names.
-std::string Absolute(const std::string& name) {
-  if (IsAbsolutePath(name)) {
-    return name;
-  }
-  std::string cwd(4096, '\0');
-  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
-    if (errno != ERANGE) {
-      return name;
-    }
-    cwd.resize(cwd.size() * 2);
-  }
-  cwd.resize(cwd.find('\0'));
-  return cwd == "/" ? cwd + name : cwd + "/" + name;
-}
 
 }  // namespace
 
@@ -68,7 +46,11 @@ void OpenFilesOrRaise(PlaylistWindow& window, SongEngine& engine, CmDlg& dialog,
   if (fileName.empty()) {
     dialog.ShowOpen();
   } else {
-    dialog.FileName = Absolute(fileName);
+    // A name given by the caller comes from the command line, which a shell
+    // on this platform passes as typed, often relative to the working folder.
+    // The play list's folder and the full path shown are taken from the name,
+    // so it is made absolute first. The dialog always answers absolute names.
+    dialog.FileName = AbsolutePath(fileName);
   }
   const std::string answer = dialog.FileName;
   if (answer.empty()) {

@@ -1,5 +1,8 @@
 #include "playlist/PathFunctions.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 
@@ -46,5 +49,20 @@ std::string FileNameOf(const std::string& path) {
 std::string ExtensionOf(const std::string& text) { return UpperCase(text.substr(ScanBack(text, '.') - 1)); }
 
 bool IsAbsolutePath(const std::string& path) noexcept { return !path.empty() && path.front() == '/'; }
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || IsAbsolutePath(path)) {
+    return path;
+  }
+  std::string cwd(4096, '\0');
+  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+    if (errno != ERANGE) {
+      return path;
+    }
+    cwd.resize(cwd.size() * 2);
+  }
+  cwd.resize(cwd.find('\0'));
+  return cwd == "/" ? cwd + path : cwd + "/" + path;
+}
 
 }  // namespace tw::MdlCodice

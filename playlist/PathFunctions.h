@@ -27,4 +27,11 @@ std::string ExtensionOf(const std::string& text);
 // to the folder of the last play list file read.
 bool IsAbsolutePath(const std::string& path) noexcept;
 
+// A path relative to the process's working folder joined to that folder;
+// an absolute or empty path as it is. The path is not tidied ("./" and ".."
+// stay), so the bytes named are the bytes given. When the working folder
+// cannot be read (removed under the process) the path comes back as given,
+// and opening it says what is wrong.
+std::string AbsolutePath(const std::string& path);
+
 }  // namespace tw::MdlCodice

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/Error.h"
+#include "common/KnobTrack.h"
 #include "common/Numeric.h"
 #include "common/TimeText.h"
 #include "platform/dialogs/ErrorTrap.h"
@@ -12,11 +13,8 @@
 namespace tw::MdlCodice {
 
 std::uint8_t VolumeLevelOf(PlaylistWindow& window) {
-  const double left = window.ImgVolumeLeft();
-  const double x1 = window.LnVolumeX1();
-  const double x2 = window.LnVolumeX2();
-  const double width = window.ImgVolumeWidth();
-  const double level = (left - x1) / (x2 - width - x1) * 100;
+  const KnobTrack track{window.LnVolumeX1(), window.LnVolumeX2(), window.ImgVolumeWidth()};
+  const double level = track.FractionAt(window.ImgVolumeLeft()) * 100;
   // NaN (a track no longer than the knob) and every value outside a byte fail
   // like an overflow, before anything reaches the engine.
   if (std::isnan(level)) {

@@ -3,20 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/SongEngine.h"
+
 namespace tw {
 
 class PlaylistWindow;
-
-// The music engine's operations that playing an entry uses. The player links
-// them to MdlDirectX7; tests record them.
-class SongEngine {
- public:
-  virtual ~SongEngine() = default;
-  virtual void LoadSong(const std::string& fileName) = 0;
-  virtual void SetVolume(std::uint8_t level) = 0;
-  virtual void PlaySong() = 0;
-  virtual std::int32_t GetDuration() = 0;
-};
 
 namespace MdlCodice {
 

@@ -30,6 +30,8 @@ class PlaylistWindow {
   // and raises no Click.
   virtual void SetButtonValue(TransportButton button, std::int16_t value) = 0;
 
+  // The position timer; engine/EngineWindow.h lists every place that
+  // switches it.
   virtual void SetTimer1Enabled(bool enabled) = 0;
 
   // The volume knob ImgVolume and its track LnVolume, in twips.

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every test three times: a Release build with g++, the flags
-# users and packagers build with, that also runs the end-to-end tests of the
-# real program; then a clang build with AddressSanitizer and
-# UndefinedBehaviorSanitizer that also runs the fuzzers for a short while;
-# then a ThreadSanitizer build of the music platform's and the engine's tests
-# only, where the threads are. All treat warnings as errors. Ends with ctest's
-# summary of the last run.
+# Checks the format and the layers, then builds and runs every test three
+# times: a Release build with g++, the flags users and packagers build with,
+# that also runs the end-to-end tests of the real program; then a clang build
+# with AddressSanitizer and UndefinedBehaviorSanitizer that also runs the
+# fuzzers for a short while; then a ThreadSanitizer build of the music
+# platform's and the engine's tests only, where the threads are. All treat
+# warnings as errors. Ends with ctest's summary of the last run.
+# scripts/tidy.sh --build build-asan runs clang-tidy over the sanitizer
+# build's compile commands.
 #
 # Kept quick: the benchmarks (which no stage runs) are not built here, though
 # an ordinary build builds them; the sanitizer builds are optimised a little;
@@ -25,6 +27,9 @@ fi
 
 echo "== format =="
 "$here/scripts/format-check.sh"
+
+echo "== layers =="
+"$here/scripts/check-layers.sh"
 
 echo "== normal build =="
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=Release -DTW_WERROR=ON -DTW_BUILD_BENCH=OFF \

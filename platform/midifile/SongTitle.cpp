@@ -17,8 +17,11 @@ std::uint32_t Be32(std::span<const std::uint8_t> b, std::size_t at) {
 }
 
 bool Tag(std::span<const std::uint8_t> b, std::size_t at, const char* tag) {
-  return at + 4 <= b.size() && b[at] == tag[0] && b[at + 1] == tag[1] && b[at + 2] == tag[2] &&
-         b[at + 3] == tag[3];
+  // The tag's characters as the bytes they are, so that any tag compares
+  // byte for byte, whatever the signedness of char.
+  const auto byte = [tag](std::size_t i) { return static_cast<std::uint8_t>(tag[i]); };
+  return at + 4 <= b.size() && b[at] == byte(0) && b[at + 1] == byte(1) && b[at + 2] == byte(2) &&
+         b[at + 3] == byte(3);
 }
 
 // A variable-length number of at most four bytes; nothing past the end.

@@ -14,8 +14,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/DrawnItems.h"
-#include "app/FocusMark.h"
+#include "app/desktop/FocusMark.h"
+#include "app/window/DrawnItems.h"
 #include "tests/app/DesktopFixture.h"
 
 namespace tw::test {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/Desktop.h"
-#include "app/PlayerControl.h"
+#include "app/desktop/Desktop.h"
+#include "app/desktop/PlayerControl.h"
 #include "platform/dialogs/CmDlg.h"
 #include "support/FileDialogAnswerer.h"
 #include "tests/transport/TransportFixture.h"

@@ -13,9 +13,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/MprisAdaptors.h"
-#include "app/ShownName.h"
-#include "app/SingleInstance.h"
+#include "app/desktop/LaunchAdaptor.h"
+#include "app/desktop/MprisAdaptors.h"
+#include "app/desktop/SingleInstance.h"
+#include "app/window/ShownName.h"
 #include "tests/app/DesktopFixture.h"
 
 namespace tw::test {

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "app/DrawnItems.h"
+#include "app/window/DrawnItems.h"
 #include "tests/app/DesktopFixture.h"
 
 namespace tw::test {

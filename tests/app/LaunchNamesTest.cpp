@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FrmPlayer.h"
+#include "app/window/FrmPlayer.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/CmDlg.h"
@@ -23,6 +23,7 @@ namespace {
 
 std::vector<std::string> Rows(const QListWidget& list) {
   std::vector<std::string> rows;
+  rows.reserve(static_cast<std::size_t>(list.count()));
   for (int i = 0; i < list.count(); ++i) {
     rows.push_back(list.item(i)->text().toStdString());
   }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DrawnItems.h"
-#include "app/FrmPlayer.h"
+#include "app/window/DrawnItems.h"
+#include "app/window/FrmPlayer.h"
 #include "common/Error.h"
 #include "common/Twips.h"
 #include "widgets/imgbtn/ImgBtn.h"

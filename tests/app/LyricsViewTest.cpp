@@ -8,9 +8,9 @@
 #include <functional>
 #include <sstream>
 
-#include "app/LyricsView.h"
-#include "app/LyricsWindow.h"
-#include "app/MprisAdaptors.h"
+#include "app/desktop/LyricsView.h"
+#include "app/desktop/MprisAdaptors.h"
+#include "app/window/LyricsWindow.h"
 #include "playlist/MdlCodice.h"
 #include "support/ScopedEnv.h"
 #include "tests/app/DesktopFixture.h"

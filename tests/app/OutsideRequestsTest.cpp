@@ -16,8 +16,9 @@
 #include <functional>
 #include <sstream>
 
-#include "app/OutsideRequests.h"
-#include "app/SingleInstance.h"
+#include "app/desktop/LaunchAdaptor.h"
+#include "app/desktop/OutsideRequests.h"
+#include "app/desktop/SingleInstance.h"
 #include "platform/dialogs/ModalScope.h"
 #include "playlist/PlaylistFile.h"
 #include "tests/app/DesktopFixture.h"
@@ -60,7 +61,7 @@ class Requests : public DesktopTest {
 
   // Runs act while the first box whose text is `text` is open, then lets
   // the box's own event loop run, as a user reading it would.
-  void WhileBoxOpen(const std::string& text, std::function<void()> act) {
+  void WhileBoxOpen(const std::string& text, const std::function<void()>& act) {
     boxes.OnShow = [this, text, act, done = false](const MsgBoxRequest& request) mutable {
       if (done || request.Text != text) {
         return;
@@ -278,6 +279,7 @@ TEST_F(Requests, NamesPastAFullListAreRefusedWithOneBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(c.songsBefore) + 1 + static_cast<std::size_t>(c.songsAfter));
     for (int i = 0; i < c.songsBefore; ++i) {
       names.push_back("/songs/" + std::to_string(i) + ".mid");
     }
@@ -304,7 +306,7 @@ TEST(OutsideRequestsGate, KeepsTheOrderRequestsCameIn) {
   QObject owner;
   auto* gate = new OutsideRequests(&owner);
   std::vector<std::string> log;
-  const auto note = [&log](const char* what) { return [&log, what] { log.push_back(what); }; };
+  const auto note = [&log](const char* what) { return [&log, what] { log.emplace_back(what); }; };
 
   gate->Run(note("now"));
   EXPECT_EQ(log, std::vector<std::string>{"now"});
@@ -312,7 +314,7 @@ TEST(OutsideRequestsGate, KeepsTheOrderRequestsCameIn) {
     const ModalScope box;
     gate->Run(note("A"));
     gate->Run([&] {
-      log.push_back("B");
+      log.emplace_back("B");
       gate->Run(note("B's own step"));
       const ModalScope inner;
       gate->Run(note("D"));

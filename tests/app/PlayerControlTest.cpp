@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/DrawnItems.h"
+#include "app/window/DrawnItems.h"
 #include "tests/app/DesktopFixture.h"
 
 namespace tw::test {
@@ -125,7 +125,7 @@ TEST_F(Control, EveryChangeIsAnnouncedOnce) {
   EXPECT_EQ(track.Title, "a.mid");  // no file to read a name from: the file's name
   EXPECT_EQ(track.LengthUs, 120'000'000);
 
-  for (auto act :
+  for (const auto& act :
        {std::function<void()>([&] { Click(window->CmdLoop); }),
         std::function<void()>([&] { control->SetVolume(0.1); }), std::function<void()>([&] { EndSong(); })}) {
     changed.clear();

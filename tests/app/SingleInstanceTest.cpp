@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QTimer>
 
-#include "app/SingleInstance.h"
+#include "app/desktop/SingleInstance.h"
 #include "tests/app/DesktopFixture.h"
 
 namespace tw::test {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DrawnItems.h"
-#include "app/FrmPlayer.h"
+#include "app/window/DrawnItems.h"
+#include "app/window/FrmPlayer.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/CmDlg.h"
 #include "platform/dialogs/MsgBox.h"

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <csignal>
 
-#include "app/TerminationSignals.h"
+#include "app/desktop/TerminationSignals.h"
 
 namespace tw {
 namespace {

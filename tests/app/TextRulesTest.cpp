@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "app/CommandLineName.h"
-#include "app/FrmPlayer.h"
-#include "app/LeadingNumber.h"
+#include "app/window/CommandLineName.h"
+#include "app/window/FrmPlayer.h"
+#include "app/window/LeadingNumber.h"
 
 namespace tw {
 namespace {

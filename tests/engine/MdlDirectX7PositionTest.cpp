@@ -14,16 +14,11 @@
 namespace tw {
 namespace {
 
-using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using ::testing::Not;
 namespace Engine = MdlDirectX7;
 using test::EngineTest;
-using test::FakeEngineWindow;
-using test::FakeMusicPlatform;
 using test::kTicksPerSecondAt120;
-using test::kWarning;
 
 // Playing, pausing, seeking, and the song's time under its tempos.
 struct DurationCase {

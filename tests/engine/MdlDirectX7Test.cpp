@@ -20,9 +20,7 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 namespace Engine = MdlDirectX7;
 using test::EngineTest;
-using test::FakeEngineWindow;
 using test::FakeMusicPlatform;
-using test::kTicksPerSecondAt120;
 using test::kWarning;
 
 // Start-up, ports, loading, errors, volume and notifications.

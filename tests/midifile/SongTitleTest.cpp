@@ -62,7 +62,7 @@ Bytes Smf(const std::vector<Bytes>& tracks, const std::vector<Bytes>& before = {
   return out;
 }
 
-Bytes Join(std::vector<Bytes> parts) {
+Bytes Join(const std::vector<Bytes>& parts) {
   Bytes out;
   for (const Bytes& part : parts) {
     out.insert(out.end(), part.begin(), part.end());

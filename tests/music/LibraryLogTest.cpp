@@ -104,6 +104,7 @@ TEST_F(LibraryLogTest, MessagesFromManyThreadsAreNeverTorn) {
   constexpr std::size_t kLength = 400;
   std::atomic<bool> stop{false};
   std::vector<std::thread> writers;
+  writers.reserve(kWriters);
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([w, &stop] {
       const std::string line(kLength, static_cast<char>('a' + w));

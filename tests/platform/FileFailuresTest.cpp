@@ -62,7 +62,7 @@ class FileFailures : public ::testing::Test {
   }
 
   std::string Make(const std::string& name, const std::string& bytes, mode_t mode = 0644) {
-    const std::string path = folder_ + "/" + name;
+    std::string path = folder_ + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     ::chmod(path.c_str(), mode);
     return path;

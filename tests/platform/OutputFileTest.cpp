@@ -43,7 +43,7 @@ class Output : public ::testing::Test {
     folder_ = dir_.path().toStdString();
   }
   std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = folder_ + "/" + name;
+    std::string path = folder_ + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }

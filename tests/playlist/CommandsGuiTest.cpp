@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DrawnItems.h"
-#include "app/FrmPlayer.h"
+#include "app/window/DrawnItems.h"
+#include "app/window/FrmPlayer.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/CmDlg.h"
 #include "platform/dialogs/MsgBox.h"
@@ -30,6 +30,7 @@ constexpr std::int32_t kTicksFor187Seconds = 768 * 2 * 187;  // 120 bpm: two bea
 
 std::vector<std::string> Rows(const QListWidget* list) {
   std::vector<std::string> rows;
+  rows.reserve(static_cast<std::size_t>(list->count()));
   for (int i = 0; i < list->count(); ++i) {
     rows.push_back(list->item(i)->text().toStdString());
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "common/Error.h"
@@ -61,6 +63,57 @@ TEST(PathFunctionsDomain, ShortAndOverlongTextsFail) {
     }
   }
   EXPECT_EQ(FileNameOf("/" + std::string(32766, 'a')), "/" + std::string(32766, 'a'));
+}
+
+// Runs in a working folder and goes back to the one it found.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) : old_(4096, '\0') {
+    if (::getcwd(old_.data(), old_.size()) == nullptr) {
+      ADD_FAILURE() << "no working folder";
+    }
+    old_.resize(old_.find('\0'));
+    EXPECT_EQ(::chdir(folder.c_str()), 0) << folder;
+  }
+  ~InFolder() { EXPECT_EQ(::chdir(old_.c_str()), 0); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::string old_;
+};
+
+TEST(AbsolutePath, JoinsARelativeNameToTheWorkingFolder) {
+  struct Case {
+    std::string folder;
+    std::string name;
+    std::string absolute;
+  };
+  const Case cases[] = {
+      {"/usr/share", "song.mid", "/usr/share/song.mid"},
+      {"/usr/share", "sub/song.mid", "/usr/share/sub/song.mid"},
+      // Nothing is tidied: the bytes named are the bytes given.
+      {"/usr/share", "./song.mid", "/usr/share/./song.mid"},
+      {"/usr/share", "../song.mid", "/usr/share/../song.mid"},
+      // The root joins without a second "/".
+      {"/", "song.mid", "/song.mid"},
+      {"/usr/share", "/music/song.mid", "/music/song.mid"},
+      {"/usr/share", "", ""},
+      {"/usr/share", "\xe9t\xe9.mid", "/usr/share/\xe9t\xe9.mid"},
+  };
+  for (const Case& c : cases) {
+    InFolder in(c.folder);
+    EXPECT_EQ(AbsolutePath(c.name), c.absolute) << c.folder << " + " << c.name;
+  }
+}
+
+TEST(AbsolutePath, AWorkingFolderRemovedLeavesTheNameAsGiven) {
+  std::string folder = ::testing::TempDir() + "tw-absolute-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  InFolder in(folder);
+  ASSERT_EQ(::rmdir(folder.c_str()), 0);
+  EXPECT_EQ(AbsolutePath("song.mid"), "song.mid");
+  EXPECT_EQ(AbsolutePath("/music/song.mid"), "/music/song.mid");
 }
 
 }  // namespace

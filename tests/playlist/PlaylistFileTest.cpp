@@ -47,7 +47,9 @@ TEST_F(PlaylistFiles, LineEndsGiveTheSameEntries) {
     window_.rows.clear();
     const std::string e = end;
     // The last line needs no line end.
-    LoadPlaylistFile(window_, Write("list.m3u", "/m/a.mid" + e + "sub/b.mid" + e + "c.rmi"));
+    LoadPlaylistFile(
+        window_,
+        Write("list.m3u", std::string("/m/a.mid").append(e).append("sub/b.mid").append(e).append("c.rmi")));
     EXPECT_EQ(EntryPaths(), expected);
     EXPECT_EQ(window_.rows, (std::vector<std::string>{"a.mid", "b.mid", "c.rmi"}));
     EXPECT_EQ(PlaylistFolder, folder_);

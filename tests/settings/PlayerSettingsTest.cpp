@@ -21,6 +21,8 @@
 namespace tw {
 namespace {
 
+// clang-tidy 14 sees no use of a literal operator (the "..."_b strings
+// below use it): NOLINTNEXTLINE(misc-unused-using-decls)
 using test::operator""_b;
 using test::kVersionRecord;
 using test::ReadRaw;
@@ -43,22 +45,22 @@ class FakeWindow : public PlayerSettingsTarget {
   std::int16_t LoopValue() const override { return loop; }
   float VolumeKnobLeft() const override { return knob; }
   void SetFormTop(float value) override {
-    log.push_back("Top");
+    log.emplace_back("Top");
     if (refuseTop) {
       RaiseOverflow();
     }
     top = value;
   }
   void SetFormLeft(float value) override {
-    log.push_back("Left");
+    log.emplace_back("Left");
     left = value;
   }
   void SetLoopValue(std::int16_t value) override {
-    log.push_back("Loop");
+    log.emplace_back("Loop");
     loop = value;
   }
   void SetVolumeKnobLeft(float value) override {
-    log.push_back("Volume");
+    log.emplace_back("Volume");
     knob = value;
   }
 };

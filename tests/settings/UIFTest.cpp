@@ -11,6 +11,8 @@
 namespace tw {
 namespace {
 
+// clang-tidy 14 sees no use of a literal operator (the "..."_b strings
+// below use it): NOLINTNEXTLINE(misc-unused-using-decls)
 using test::operator""_b;
 using test::kVersionRecord;
 using test::ReadRaw;

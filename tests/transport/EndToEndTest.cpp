@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FrmPlayer.h"
+#include "app/window/FrmPlayer.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/MsgBox.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/FrmPlayer.h"
+#include "app/window/FrmPlayer.h"
 #include "engine/MdlDirectX7.h"
 #include "playlist/MdlCodice.h"
 

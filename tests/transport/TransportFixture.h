@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DrawnItems.h"
-#include "app/FrmPlayer.h"
+#include "app/window/DrawnItems.h"
+#include "app/window/FrmPlayer.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
 #include "platform/dialogs/MsgBox.h"

@@ -16,7 +16,6 @@ namespace tw::test {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 constexpr const char* kSelectSong = "Selezionare una musica";

@@ -3,7 +3,7 @@
 //
 //   tunewheel-artwork OUTPUT_FOLDER
 //
-// The PNGs it writes are committed under app/resources/; run it again after a
+// The PNGs it writes are committed under app/window/resources/; run it again after a
 // change to this file. Every picture is drawn at its natural size, on the
 // pixel grid, so that it stays crisp at 1x: the window shows pictures unscaled.
 // One family of shapes: rounded glyphs, light grey on the grey bands with a

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Checks that the folders are layers: every source file of ours includes our
+# headers only from its own folder or from folders of a lower layer, and the
+# GUI-free folders include no Qt header. Exits non-zero, naming each include
+# that breaks the rule. The layers are the README's Architecture section,
+# top to bottom; a folder on a row may not include a folder on the same row.
+# Usage: scripts/check-layers.sh   (from anywhere; reads the files git knows)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+
+# Row number per folder: the higher, the nearer the top.
+declare -A layer=(
+  [tools]=10 [app]=10
+  [app/desktop]=9
+  [app/window]=8
+  [widgets/imgbtn]=7 [platform/ui]=7
+  [playlist]=6 [settings]=6
+  [engine]=5
+  [platform/music]=4
+  [platform/midifile]=3
+  [platform/files]=2 [platform/dialogs]=2 [platform/process]=2
+  [common]=1
+)
+# No Qt: the engine and what lies under it but the music platform's notifier
+# (a QSocketNotifier that hands the audio thread's signals to the GUI thread).
+gui_free=(common engine playlist platform/files platform/midifile platform/dialogs platform/process)
+
+# Deliberate exceptions, "including-folder included-header", each with its
+# reason.
+declare -A allowed=(
+  # The engine declares the operations it needs of a music platform;
+  # platform/music implements them. The interface belongs to the engine's
+  # layer, the implementation below it (dependency inversion).
+  ["platform/music engine/MusicPlatform.h"]=1
+)
+
+# The folder a path belongs to: the longest known folder that holds it.
+folder_of() {
+  local dir="$1"
+  while [[ -n "$dir" && "$dir" != "." ]]; do
+    if [[ -n "${layer[$dir]+x}" ]]; then
+      echo "$dir"
+      return
+    fi
+    dir="$(dirname "$dir")"
+  done
+}
+
+faults=0
+while IFS= read -r file; do
+  from="$(folder_of "$(dirname "$file")")"
+  [[ -z "$from" ]] && continue
+  while IFS= read -r included; do
+    [[ "$included" != */* ]] && continue  # a generated header (Version.h)
+    to="$(folder_of "$(dirname "$included")")"
+    [[ -z "$to" || "$to" == "$from" ]] && continue
+    [[ -n "${allowed["$from $included"]+x}" ]] && continue
+    if ((layer[$to] >= layer[$from])); then
+      echo "$file: includes $included ($to is not below $from)"
+      faults=$((faults + 1))
+    fi
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(git ls-files '*.cpp' '*.h' | grep -v -E '^(tests|bench|fuzz|tools/artwork)/')
+
+for dir in "${gui_free[@]}"; do
+  while IFS= read -r hit; do
+    echo "$hit: Qt in a GUI-free folder ($dir)"
+    faults=$((faults + 1))
+  done < <(git ls-files "$dir/*.cpp" "$dir/*.h" | xargs -r grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' || true)
+done
+
+if ((faults > 0)); then
+  echo "check-layers: $faults include(s) break the layers" >&2
+  exit 1
+fi
+echo "check-layers: every include goes down"
