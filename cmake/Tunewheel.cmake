@@ -24,7 +24,22 @@ endfunction()
 # cmake runs: a folder that gains its first Qt object needs cmake run again
 # (a fresh build directory always reads it).
 function(tw_qt_autogen target)
-  file(GLOB sources ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # The folders of the target's sources: a folder's CMakeLists.txt may build
+  # sources of its subfolders (app/window, app/desktop).
+  get_target_property(targetSources ${target} SOURCES)
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(source ${targetSources})
+    get_filename_component(folder ${source} DIRECTORY)
+    if(folder)
+      list(APPEND folders ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set(sources)
+  foreach(folder ${folders})
+    file(GLOB found ${folder}/*.h ${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
   foreach(file ${sources})
     file(STRINGS ${file} declarations REGEX "Q_(OBJECT|GADGET|NAMESPACE)")
     if(declarations)

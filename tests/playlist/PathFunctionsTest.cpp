@@ -62,7 +62,10 @@ TEST(PathFunctionsDomain, ShortAndOverlongTextsFail) {
       }
     }
   }
-  EXPECT_EQ(FileNameOf("/" + std::string(32766, 'a')), "/" + std::string(32766, 'a'));
+  // Built by append: g++ 12 sees "/" + a long string as an overread (a false -Warray-bounds).
+  std::string longest("/");
+  longest.append(32766, 'a');
+  EXPECT_EQ(FileNameOf(longest), longest);
 }
 
 // Runs in a working folder and goes back to the one it found.
