@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "common/Error.h"
 #include "common/MidiBytes.h"
@@ -24,17 +25,20 @@ constexpr std::int32_t kDefaultPort = -1;
 }  // namespace
 
 MusicPerformance::MusicPerformance(std::shared_ptr<SynthHost> host, std::shared_ptr<ChannelRegistry> channels)
-    : host_(std::move(host)), channels_(std::move(channels)), player_(host_->SampleRate()) {
+    : host_(std::move(host)),
+      board_(host_->Board()),
+      channels_(std::move(channels)),
+      player_(host_->SampleRate()) {
   // Nothing here waits for the SoundFont or asks ALSA: the engine makes a new
   // performance at every stop.
-  host_->Attach(&player_);
+  board_->Attach(&player_);
 }
 
 MusicPerformance::~MusicPerformance() {
   std::shared_ptr<NotifyChannel> channel;
   std::uint16_t silence = 0;
   {
-    std::lock_guard lock(host_->Mutex());
+    std::lock_guard lock(board_->Mutex());
     // A performance that is gone signals nobody.
     channel = player_.SwapChannel(nullptr);
     player_.StopAll(ClockNow());
@@ -42,13 +46,13 @@ MusicPerformance::~MusicPerformance() {
   }
   if (alsa_) {
     {
-      std::lock_guard lock(host_->Mutex());
+      std::lock_guard lock(board_->Mutex());
       player_.AddSilence(silence);
     }
     alsa_.reset();
   } else {
     // The host silences the channels at its next block, after this player is gone.
-    host_->Detach(&player_, silence);
+    board_->Detach(&player_, silence);
   }
 }
 
@@ -81,7 +85,7 @@ std::string MusicPerformance::GetPortName(std::int32_t index) {
 }
 
 std::int64_t MusicPerformance::ClockNow() const {
-  return alsa_ ? PortPlayback::Now(player_.SampleRate()) : host_->Frame();
+  return alsa_ ? PortPlayback::Now(player_.SampleRate()) : board_->Frame();
 }
 
 void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
@@ -99,13 +103,13 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
   if (index > 1) {
     const auto i = static_cast<std::size_t>(index - 2);
     next = std::make_unique<AlsaPlayback>(AlsaPort{portNames_[i + 1], alsaClients_[i], alsaPorts_[i]},
-                                          player_, host_->Mutex());
+                                          player_, board_->Mutex());
   }
   // Leave the old port: what sounds there is silenced.
   const std::int64_t oldNow = ClockNow();
   std::uint16_t sounding = 0;
   {
-    std::lock_guard lock(host_->Mutex());
+    std::lock_guard lock(board_->Mutex());
     const auto& current = player_.Current();
     if (current && current->state == InstanceState::Playing) {
       sounding = current->data->channels;
@@ -113,13 +117,13 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
   }
   if (alsa_) {
     {
-      std::lock_guard lock(host_->Mutex());
+      std::lock_guard lock(board_->Mutex());
       player_.AddSilence(sounding);
     }
     alsa_.reset();
   } else {
-    host_->Detach(&player_, static_cast<std::uint16_t>(sounding | [this] {
-      std::lock_guard lock(host_->Mutex());
+    board_->Detach(&player_, static_cast<std::uint16_t>(sounding | [this] {
+      std::lock_guard lock(board_->Mutex());
       return player_.TakeSilence();
     }()));
   }
@@ -128,7 +132,7 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
   double tick = -1.0;
   std::shared_ptr<Instance> current;
   {
-    std::lock_guard lock(host_->Mutex());
+    std::lock_guard lock(board_->Mutex());
     current = player_.Current();
     if (current && !current->waiting) {
       tick = player_.SongTickAt(oldNow);
@@ -141,7 +145,7 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
   alsa_ = std::move(next);
   port_ = index;
   {
-    std::lock_guard lock(host_->Mutex());
+    std::lock_guard lock(board_->Mutex());
     player_.Rebase(ClockNow() - oldNow);
     if (tick >= 0.0 && current && current->state == InstanceState::Playing) {
       current->chase.swap(chase);
@@ -157,7 +161,7 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
     alsa_->Start();
   } else {
     host_->SetLevel(level_);
-    host_->Attach(&player_);
+    board_->Attach(&player_);
     // A song that plays on needs the output; one that does not lets it close again.
     host_->RequestOutput();
   }
@@ -165,7 +169,7 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
 
 void MusicPerformance::AddNotificationType(std::int32_t type) {
   if (type == kNotifySegment) {
-    std::lock_guard lock(host_->Mutex());
+    std::lock_guard lock(board_->Mutex());
     player_.EnableNotifications();
   }
 }
@@ -179,13 +183,19 @@ void MusicPerformance::SetNotificationHandle(std::int32_t channelId) {
     }
     channel->MarkAttached();
   }
-  std::lock_guard lock(host_->Mutex());
+  std::lock_guard lock(board_->Mutex());
   channel = player_.SwapChannel(std::move(channel));
   // The previous channel is released here, on the GUI thread, after the lock.
 }
 
 bool MusicPerformance::GetNotificationPMSG(DMUS_NOTIFICATION_PMSG& record) {
-  std::lock_guard lock(host_->Mutex());
+  // The synthesizer's news for the user comes first, as the error of this
+  // call: the window's error trap shows it. One that leaves no SoundFont to
+  // play with stops the song (kErrNoSound).
+  if (std::optional<SoundNotice> notice = host_->TakeNotice()) {
+    throw Error(notice->stopsSong ? kErrNoSound : kErrPlatform, notice->text);
+  }
+  std::lock_guard lock(board_->Mutex());
   return player_.TakeNotification(record);
 }
 
@@ -209,7 +219,7 @@ std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
                                              BuildChase(music->Data()->song, FirstTickPlayed(start)));
   std::shared_ptr<Instance> old;
   {
-    std::lock_guard lock(host_->Mutex());
+    std::lock_guard lock(board_->Mutex());
     old = player_.Start(instance, ClockNow(), alsa_ ? Player::Anchor::Now : Player::Anchor::FirstBlock);
   }
   if (alsa_) {
@@ -224,7 +234,7 @@ std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
 void MusicPerformance::Stop(const std::shared_ptr<DirectMusicSegment>& segment,
                             const std::shared_ptr<DirectMusicSegmentState>& state, std::int32_t,
                             std::int32_t) {
-  std::lock_guard lock(host_->Mutex());
+  std::lock_guard lock(board_->Mutex());
   const auto& current = player_.Current();
   if (auto s = std::dynamic_pointer_cast<MusicSegmentState>(state)) {
     player_.Stop(s->Get(), ClockNow());
@@ -241,12 +251,12 @@ void MusicPerformance::Stop(const std::shared_ptr<DirectMusicSegment>& segment,
 }
 
 std::int32_t MusicPerformance::GetMusicTime() {
-  std::lock_guard lock(host_->Mutex());
+  std::lock_guard lock(board_->Mutex());
   return player_.MusicTimeAt(ClockNow());
 }
 
 double MusicPerformance::GetTempo(std::int32_t time, std::int32_t& until) {
-  std::lock_guard lock(host_->Mutex());
+  std::lock_guard lock(board_->Mutex());
   return player_.TempoAt(time, until);
 }
 

@@ -12,6 +12,7 @@ namespace tw {
 
 class AlsaPlayback;
 class ChannelRegistry;
+class PlayerBoard;
 class SynthHost;
 
 // The name of port 1, the built-in synthesizer; the engine looks for it.
@@ -50,6 +51,7 @@ class MusicPerformance final : public DirectMusicPerformance {
   void SendMasterVolumeToPort();
 
   std::shared_ptr<SynthHost> host_;
+  std::shared_ptr<PlayerBoard> board_;  // the host's: the player's lock and the synthesizer's players
   std::shared_ptr<ChannelRegistry> channels_;
   Player player_;
   std::vector<std::string> portNames_;  // port i is portNames_[i - 1]

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/MusicPlatform.h"
 
@@ -21,6 +22,11 @@ std::shared_ptr<DirectX7> CreateDirectX7();
 // The same over a synthesizer of the caller's: offline rendering (a manual
 // sample clock) and tests.
 std::shared_ptr<DirectX7> CreateDirectX7(std::shared_ptr<SynthHost> host);
+
+// The SoundFont the synthesizer tries first in this run (the command line's
+// --soundfont); the rest of the search order follows it, should it fail.
+// Call before the first CreateDirectX7.
+void ChooseSoundFontForThisRun(const std::string& path);
 
 // Releases the process's synthesizer: its SoundFont loader, its audio driver
 // and its silent clock stop here, on the calling thread, once the last root
