@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/music/NotifyChannel.h"
 #include "platform/music/Synthesizer.h"
@@ -97,6 +98,15 @@ void SoundFontLoader::LoadFirst() {
     path = synth->SoundFonts().front();
     install_(std::move(synth));
   }
+  // What went wrong is said on the terminal too, once, for whoever started
+  // the player from one (and for a player with no window to show it).
+  if (!failures.empty() || path.empty()) {
+    std::fprintf(
+        stderr, "tunewheel: %s\n",
+        (path.empty() ? (failures.empty() ? "SoundFont non trovato." : failures + " " + SoundFontAdvice())
+                      : failures + " Suona invece il SoundFont " + path + ".")
+            .c_str());
+  }
   std::lock_guard lock(mutex_);
   ready_ = true;
   if (!path.empty()) {
@@ -136,6 +146,7 @@ void SoundFontLoader::LoadChoice(const Request& request) {
   }
   std::lock_guard lock(mutex_);
   if (!synth) {
+    std::fprintf(stderr, "tunewheel: %s\n", failure.c_str());
     Post({false,
           failure + (inUse_.empty() ? " " + SoundFontAdvice() : " Resta il SoundFont " + inUse_ + ".")});
     return;
