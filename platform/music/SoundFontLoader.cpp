@@ -138,14 +138,15 @@ void SoundFontLoader::LoadChoice(const Request& request) {
   } catch (const std::exception& e) {
     failure = std::string("Impossibile avviare il sintetizzatore: ") + e.what();
   }
-  if (synth) {
+  const bool loaded = synth != nullptr;
+  if (loaded) {
     install_(std::move(synth));
     if (request.remember) {
       RememberSoundFont(request.path);
     }
   }
   std::lock_guard lock(mutex_);
-  if (!synth) {
+  if (!loaded) {
     std::fprintf(stderr, "tunewheel: %s\n", failure.c_str());
     Post({false,
           failure + (inUse_.empty() ? " " + SoundFontAdvice() : " Resta il SoundFont " + inUse_ + ".")});
