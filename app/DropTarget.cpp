@@ -10,6 +10,7 @@
 
 #include "app/FrmPlayer.h"
 #include "common/Error.h"
+#include "engine/MdlDirectX7.h"
 #include "platform/dialogs/MsgBox.h"
 #include "playlist/PlaylistFile.h"
 
@@ -18,6 +19,13 @@ namespace tw {
 namespace {
 
 constexpr int kErrCannotOpen = 75;
+
+// A SoundFont is known by its name's extension, in any letter case.
+bool IsSoundFontName(const std::string& path) {
+  const QString name = QString::fromStdString(path);
+  return name.endsWith(QStringLiteral(".sf2"), Qt::CaseInsensitive) ||
+         name.endsWith(QStringLiteral(".sf3"), Qt::CaseInsensitive);
+}
 
 bool AnyUrl(const QMimeData* data) { return data != nullptr && data->hasUrls() && !data->urls().isEmpty(); }
 
@@ -60,6 +68,11 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
             }
             const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
             MdlCodice::CheckReadableFile(path);
+            if (IsSoundFontName(path)) {
+              // A SoundFont is no song: it becomes the synthesizer's sound.
+              MdlDirectX7::UseSoundFont(path);
+              continue;
+            }
             names.push_back(path);
           } catch (const Error& e) {
             MsgBox(e.Description(), kVbInformation);

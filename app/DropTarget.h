@@ -10,7 +10,8 @@ class FrmPlayer;
 // Add adds them; a list that was empty starts playing its first entry. What
 // cannot be read (a missing file, one without read access, a folder, an
 // address that is no local file) is refused with the message Add would
-// give, and the rest is added.
+// give, and the rest is added. A SoundFont (.sf2, .sf3) becomes the
+// synthesizer's sound instead (the engine's UseSoundFont).
 class DropTarget : public QObject {
   Q_OBJECT
 
