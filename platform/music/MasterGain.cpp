@@ -11,6 +11,12 @@ void MasterGain::SetLevel(std::int32_t hundredthsDb) noexcept {
 
 void MasterGain::Apply(float* left, float* right, int frames) noexcept {
   const float target = target_.load(std::memory_order_relaxed);
+  if (!started_) {
+    // The first sound starts at the level set for it: there is no earlier
+    // level to move from.
+    gain_ = target;
+    started_ = true;
+  }
   if (target != gain_) {
     const float step = (target - gain_) / static_cast<float>(std::max(frames, 1));
     for (int i = 0; i < frames; ++i) {

@@ -19,6 +19,7 @@ class MasterGain {
  private:
   std::atomic<float> target_{1.0f};
   float gain_ = 1.0f;
+  bool started_ = false;
 };
 
 }  // namespace tw

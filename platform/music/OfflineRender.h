@@ -35,9 +35,10 @@ using AudioSink = std::function<void(const float* left, const float* right, int 
 // its release tail: until the sound has died away (or tailLimitSeconds
 // passed). Each block goes to sink as soon as it is rendered and nothing is
 // kept, so memory stays the same however long the song; an exception from
-// sink ends the rendering.
+// sink ends the rendering. levelHundredthsDb is the performance's master
+// level, as the engine sets it.
 void RenderSongFileTo(const std::shared_ptr<SynthHost>& host, const std::string& path, const AudioSink& sink,
-                      double tailLimitSeconds = 5.0);
+                      double tailLimitSeconds = 5.0, std::int32_t levelHundredthsDb = 0);
 
 // The same, collected in memory.
 RenderedAudio RenderSongFile(const std::shared_ptr<SynthHost>& host, const std::string& path,

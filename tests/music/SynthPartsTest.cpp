@@ -84,12 +84,20 @@ TEST(OutputRules, TriesToOpenAgainBackOffToOneSecond) {
 }
 
 TEST(MasterGain, ScalesByTheLevelAndMovesToANewLevelOverOneBuffer) {
-  MasterGain gain;
+  MasterGain first;
   std::vector<float> left(4, 0.5f), right(4, -0.5f);
-  gain.Apply(left.data(), right.data(), 4);
+  first.Apply(left.data(), right.data(), 4);
   EXPECT_THAT(left, ::testing::Each(0.5f)) << "0 dB changes nothing";
+  MasterGain gain;
 
   gain.SetLevel(-2000);  // -20 dB: a tenth
+  left.assign(4, 1.0f);
+  right.assign(4, -1.0f);
+  gain.Apply(left.data(), right.data(), 4);
+  EXPECT_THAT(left, ::testing::Each(0.1f)) << "a level set before the first sound";
+  gain.SetLevel(0);
+  gain.Apply(left.data(), right.data(), 4);
+  gain.SetLevel(-2000);
   left.assign(4, 1.0f);
   right.assign(4, -1.0f);
   gain.Apply(left.data(), right.data(), 4);
