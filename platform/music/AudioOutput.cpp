@@ -146,7 +146,6 @@ void AudioOutput::Manage(std::unique_lock<std::mutex>& lock) {
         driver_.reset();
         TakeLibraryError();
         if (!silent_) {
-          losses_.fetch_add(1);
           failedTries_ = 0;
           StartSilentClock(last);
         }

@@ -68,8 +68,6 @@ class AudioOutput {
   bool IsOpen();
   // True while no device is open and the silent clock runs instead.
   bool Silent() const noexcept { return silent_.load(); }
-  // How many times an open device was lost.
-  int Losses() const noexcept { return losses_.load(); }
 
  private:
   void Run();
@@ -98,7 +96,6 @@ class AudioOutput {
   bool open_ = false;
 
   std::atomic<bool> silent_{false};
-  std::atomic<int> losses_{0};
   // When the driver last asked for sound, in steady_clock ticks.
   std::atomic<Clock::rep> lastRender_{0};
   // The buffers asked for since the driver opened.

@@ -100,7 +100,8 @@ void SoundFontLoader::LoadFirst() {
   }
   // What went wrong is said on the terminal too, once, for whoever started
   // the player from one (and for a player with no window to show it).
-  if (!failures.empty() || path.empty()) {
+  // (A tool that names its one SoundFont says its error itself.)
+  if (fallBack_ && (!failures.empty() || path.empty())) {
     std::fprintf(
         stderr, "tunewheel: %s\n",
         (path.empty() ? (failures.empty() ? "SoundFont non trovato." : failures + " " + SoundFontAdvice())

@@ -84,8 +84,6 @@ class SynthHost final : private AudioSource {
   bool Silent() const noexcept { return output_ && output_->Silent(); }
   // The audio driver or the silent clock runs.
   bool OutputOpen() { return output_ && output_->IsOpen(); }
-  // How many times an open audio device was lost.
-  int OutputLosses() const noexcept { return output_ ? output_->Losses() : 0; }
 
   // The players and their lock, shared with the ALSA playback.
   const std::shared_ptr<PlayerBoard>& Board() const noexcept { return board_; }
