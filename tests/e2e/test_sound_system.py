@@ -205,6 +205,7 @@ class ServerComesBackTest(unittest.TestCase):
             self.assertTrue(kill_sink_input(session, int(streams[0].split()[0])))
             self.assertNotIn(streams[0], session.sink_inputs())
             taken = recording.now()
+            taken_at = time.monotonic()
             # The sound stops (the last buffers played), then comes back.
             gap = recording.wait_until(lambda r: next((t for t in (taken + i * 0.1 for i in range(40))
                                                        if t + 0.1 <= r.seconds() and r.rms(t, t + 0.1) < SILENCE),
@@ -214,13 +215,12 @@ class ServerComesBackTest(unittest.TestCase):
             except TimeoutError:
                 self.fail("no sound after the stream was taken: " + recording.describe())
             self.assertLess(heard - taken, BACK_WITHIN, recording.describe())
-            wait_for(lambda: watch.read() is not None and time.monotonic() - taken > 3.0, 10, "three seconds")
+            wait_for(lambda: watch.read() is not None and time.monotonic() - taken_at > 3.0, 10, "three seconds")
             self.assertEqual(watch.stalls(), [], f"the position stood still: {watch.readings}")
             first, last = watch.readings[0], watch.readings[-1]
             self.assertAlmostEqual(last[1] - first[1], last[0] - first[0], delta=1.0, msg=str(watch.readings))
+            self.assertEqual(player.boxes(), [], "the user was told about it")
             recording.stop()
-            close_box(session, player.boxes()[0][0])
-            wait_for(lambda: not player.boxes(), 10, "the message closed")
             player.close()
             self.assertEqual(player.wait_exit(), 0)
 
