@@ -1,6 +1,8 @@
 #include "platform/music/AudioOutput.h"
 
 #include <fluidsynth.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +25,16 @@ constexpr int kSilentStep = 441;
 constexpr int kSilentMaxChunk = 4096;
 // While the output is open and quiet, the thread looks this often whether it is still needed.
 constexpr auto kIdleCheck = std::chrono::milliseconds(250);
+
+// Whether the thread is still running in this process; 0 is a thread not
+// known yet, taken as running.
+bool ThreadAlive(int tid) {
+  if (tid == 0) {
+    return true;
+  }
+  const std::string task = "/proc/self/task/" + std::to_string(tid);
+  return ::access(task.c_str(), F_OK) == 0;
+}
 
 // A machine without sound says so once, whatever number of synthesizers it runs.
 std::atomic<bool> gToldSilent{false};
@@ -139,10 +151,15 @@ void AudioOutput::Manage(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     if (driver_) {
       const Clock::time_point last{Clock::duration(lastRender_.load(std::memory_order_acquire))};
-      if (OutputRules::Stalled(last, now, callbacks_.load(std::memory_order_acquire) >= 2)) {
+      const bool quiet = now - last >= OutputRules::kCheckPeriod;
+      if (quiet && OutputRules::Lost(last, now, callbacks_.load(std::memory_order_acquire) >= 2,
+                                     ThreadAlive(driverThread_.load(std::memory_order_acquire)))) {
         // Its thread has ended on a write error (the server died, or took the
-        // stream): deleting the driver only joins it. The device is gone: the song's time goes on from the
-        // last buffer the device took, on the silent clock, until it opens again.
+        // stream), and deleting the driver only joins it; or it has stalled.
+        // (A server that hangs holds its writer, and this thread with it in
+        // the deletion, until it answers or dies.) The song's time goes on
+        // from the last buffer the device took, on the silent clock, until
+        // the device opens again.
         driver_.reset();
         TakeLibraryError();
         if (!silent_) {
@@ -216,6 +233,7 @@ bool AudioOutput::OpenDriver(bool everyDriver) {
     // The driver may ask for its first buffer before this returns.
     lastRender_.store(now.time_since_epoch().count(), std::memory_order_release);
     callbacks_.store(0, std::memory_order_release);
+    driverThread_.store(0, std::memory_order_release);
     driver_.reset(new_fluid_audio_driver2(settings_.get(), &AudioOutput::Callback, this));
     if (driver_) {
       TakeLibraryError();
@@ -270,7 +288,9 @@ int AudioOutput::Callback(void* data, int len, int, float*[], int nout, float* o
     return FLUID_FAILED;
   }
   auto* self = static_cast<AudioOutput*>(data);
-  self->callbacks_.fetch_add(1, std::memory_order_acq_rel);
+  if (self->callbacks_.fetch_add(1, std::memory_order_acq_rel) == 0) {
+    self->driverThread_.store(static_cast<int>(::syscall(SYS_gettid)), std::memory_order_release);
+  }
   if (self->silent_.load(std::memory_order_acquire)) {
     // The silent clock still keeps the time (a device opened again, whose
     // stream has not started yet): the source is its alone.

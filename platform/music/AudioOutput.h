@@ -38,8 +38,9 @@ class AudioSource {
 // and once nothing has played for a while (the release tail has rung out) it
 // closes, so that a stopped player costs nothing; while it is closed the
 // sample clock stands still. A device that goes away while open (the sound
-// server ends or restarts, or takes the stream) is noticed within half a
-// second: the song goes on at once on the silent clock, and the device is
+// server ends or restarts, or takes the stream) is noticed within a tenth of
+// a second (the driver's thread ends), or after a second and a half without
+// a buffer asked for (a server that hangs): the song goes on at once on the silent clock, and the device is
 // opened again, less and less often, until it is back; the song then sounds
 // again from the place it has reached. Nothing is said to the user.
 //
@@ -98,8 +99,9 @@ class AudioOutput {
   std::atomic<bool> silent_{false};
   // When the driver last asked for sound, in steady_clock ticks.
   std::atomic<Clock::rep> lastRender_{0};
-  // The buffers asked for since the driver opened.
+  // The buffers asked for since the driver opened, and the driver's thread.
   std::atomic<int> callbacks_{0};
+  std::atomic<int> driverThread_{0};
   Clock::time_point silentStart_;
   std::int64_t silentFirstFrame_ = 0;
   std::vector<float> silentLeft_, silentRight_;

@@ -15,10 +15,14 @@ using Clock = std::chrono::steady_clock;
 // Voices still ringing hold the output open, but no longer than this: a
 // voice that never ends must not keep the device open for ever.
 inline constexpr auto kLongestTail = std::chrono::seconds(5);
-// An open driver that has asked for no sound for this long has lost its
-// device (its thread ended on a write error, or the server took its stream):
-// with the check's period this notices a dead output within half a second.
-inline constexpr auto kStallLimit = std::chrono::milliseconds(400);
+// A driver whose thread has ended (on a write error: the server died, or took
+// the stream) has lost its device at once; one whose thread lives but has
+// asked for no sound for this long is taken as lost too (a server that hangs,
+// or a thread starved so long that the sound has broken off anyway). The
+// first is the usual way a device goes, and the check's period finds it
+// within a tenth of a second; the second waits longer, so that a busy machine
+// does not lose its stream for a moment's delay.
+inline constexpr auto kStallLimit = std::chrono::milliseconds(1500);
 inline constexpr auto kCheckPeriod = std::chrono::milliseconds(50);
 // Opening again after a lost or missing device: soon at first, then less and
 // less often, never more than a second apart, so a sound server that comes
@@ -43,9 +47,13 @@ inline bool ShouldClose(std::optional<Clock::time_point> quietSince, int voices,
 // a null sink).
 inline constexpr auto kStartLimit = std::chrono::seconds(4);
 
-// Whether a driver whose last buffer was asked for at lastRender has stalled;
-// running: its stream has started (it has asked for a second buffer).
-inline bool Stalled(Clock::time_point lastRender, Clock::time_point now, bool running) {
+// Whether a driver whose last buffer was asked for at lastRender has lost its
+// device; running: its stream has started (it has asked for a second buffer);
+// threadAlive: its thread has not ended.
+inline bool Lost(Clock::time_point lastRender, Clock::time_point now, bool running, bool threadAlive) {
+  if (!threadAlive) {
+    return true;
+  }
   return now - lastRender >= (running ? Clock::duration(kStallLimit) : Clock::duration(kStartLimit));
 }
 

@@ -58,20 +58,22 @@ TEST(OutputRules, TheOutputClosesOnceQuietLongEnoughAndTheVoicesHaveRungOut) {
   }
 }
 
-TEST(OutputRules, ADeviceIsLostAfterSilenceFromItsDriverLongerForAStreamNotYetStarted) {
+TEST(OutputRules, ADeviceIsLostWhenItsDriverEndsOrAsksForNothingForLong) {
   struct Case {
     Clock::duration sinceLastBuffer;
     bool running;
-    bool stalled;
+    bool alive;
+    bool lost;
   };
   const Case cases[] = {
-      {0ms, true, false},     {399ms, true, false},   {400ms, true, true},
-      {2000ms, false, false}, {3999ms, false, false}, {4000ms, false, true},
+      {0ms, true, true, false},     {1499ms, true, true, false},  {1500ms, true, true, true},
+      {2000ms, false, true, false}, {3999ms, false, true, false}, {4000ms, false, true, true},
+      {50ms, true, false, true},    {0ms, false, false, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(OutputRules::Stalled(kT0, kT0 + c.sinceLastBuffer, c.running), c.stalled)
+    EXPECT_EQ(OutputRules::Lost(kT0, kT0 + c.sinceLastBuffer, c.running, c.alive), c.lost)
         << std::chrono::duration_cast<std::chrono::milliseconds>(c.sinceLastBuffer).count() << " ms, running "
-        << c.running;
+        << c.running << ", alive " << c.alive;
   }
 }
 
