@@ -67,7 +67,9 @@ def start_server(session, name):
 
 
 def close_box(session, window):
-    """Closes a message box as a window manager's close button does."""
+    """Closes a message box as a window manager's close button does; a box
+    that has not taken that request yet gets its OK button clicked (the button
+    sits at its lower right corner)."""
     connection = Xdisplay.Display(session.display)
     try:
         box = connection.create_resource_object("window", window)
@@ -76,8 +78,19 @@ def close_box(session, window):
                                        data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         box.send_event(message, event_mask=X.NoEventMask)
         connection.flush()
+        size = box.get_geometry()
     finally:
         connection.close()
+
+    def gone():
+        return session.run(["xdotool", "getwindowname", str(window)]).returncode != 0 or \
+            session.run(["xdotool", "search", "--onlyvisible", "--name", "."]).stdout.split().count(str(window)) == 0
+
+    try:
+        wait_for(gone, 3, "the message box closed")
+    except TimeoutError:
+        session.run(["xdotool", "mousemove", "--window", str(window), str(size.width - 50), str(size.height - 24),
+                     "click", "1"])
 
 
 def kill_sink_input(session, index):
