@@ -21,8 +21,7 @@ class Synthesizer;
 // silent clock's, or the caller of offline rendering) and takes the lock for
 // one buffer; it allocates nothing. The GUI takes the lock for short updates
 // of its player (Mutex()), and ALSA playback takes it to move its player
-// along. Install runs on the SoundFont loader's thread. A function whose name
-// ends in Locked needs the caller to hold Mutex().
+// along. Install runs on the SoundFont loader's thread.
 class PlayerBoard {
  public:
   PlayerBoard();
@@ -37,7 +36,6 @@ class PlayerBoard {
   // The player's events no longer go to the synthesizer; the channels given
   // are silenced at the next block. Takes the lock.
   void Detach(Player* player, std::uint16_t silence);
-  void AddSilenceLocked(std::uint16_t channels) noexcept { silence_ |= channels; }
 
   // The next frame to be rendered.
   std::int64_t Frame() const noexcept { return frame_.load(std::memory_order_acquire); }

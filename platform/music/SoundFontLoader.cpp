@@ -133,7 +133,7 @@ void SoundFontLoader::LoadChoice(const Request& request) {
   std::unique_ptr<Synthesizer> synth;
   std::string failure;
   try {
-    synth = Synthesizer::Load({request.path}, sampleRate_);
+    synth = Synthesizer::Load(request.soundFonts, sampleRate_);
   } catch (const Error& e) {
     failure = e.Description();
   } catch (const std::exception& e) {
@@ -143,7 +143,7 @@ void SoundFontLoader::LoadChoice(const Request& request) {
   if (loaded) {
     install_(std::move(synth));
     if (request.remember) {
-      RememberSoundFont(request.path);
+      RememberSoundFont(request.soundFonts.front());
     }
   }
   std::lock_guard lock(mutex_);
@@ -153,7 +153,7 @@ void SoundFontLoader::LoadChoice(const Request& request) {
           failure + (inUse_.empty() ? " " + SoundFontAdvice() : " Resta il SoundFont " + inUse_ + ".")});
     return;
   }
-  inUse_ = request.path;
+  inUse_ = request.soundFonts.front();
   error_.reset();
 }
 
@@ -195,10 +195,13 @@ bool SoundFontLoader::SongStarts() {
   return true;
 }
 
-void SoundFontLoader::Use(const std::string& path, bool remember) {
+void SoundFontLoader::Use(std::vector<std::string> soundFonts, bool remember) {
+  if (soundFonts.empty()) {
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
-    requests_.push_back({path, remember});
+    requests_.push_back({std::move(soundFonts), remember});
   }
   changed_.notify_all();
 }

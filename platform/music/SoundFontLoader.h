@@ -65,7 +65,12 @@ class SoundFontLoader {
 
   // Loads the file as the synthesizer's SoundFont, in the background;
   // remember: it becomes the user's choice once it has loaded.
-  void Use(const std::string& path, bool remember);
+  void Use(const std::string& path, bool remember) { Use(std::vector<std::string>{path}, remember); }
+  // The same for SoundFonts stacked, the lowest first: each later one is
+  // asked first for its instruments (a song's own SoundFont over the user's,
+  // for one song; Use with the user's alone takes it off again). The first
+  // is the one remembered and named as in use.
+  void Use(std::vector<std::string> soundFonts, bool remember);
 
   // The channel signalled for each notice; nullptr for none. When notices
   // already wait, it is signalled for them at once.
@@ -77,7 +82,7 @@ class SoundFontLoader {
 
  private:
   struct Request {
-    std::string path;
+    std::vector<std::string> soundFonts;
     bool remember = false;
   };
   void Run();

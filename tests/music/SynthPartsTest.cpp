@@ -310,6 +310,30 @@ TEST(SoundFontLoader, AChosenFileThatFailsIsRefusedAndTheOldSoundFontStays) {
   EXPECT_FALSE(loader.TakeNotice()) << "a change that worked is not talked about";
 }
 
+TEST(SoundFontLoader, SoundFontsStackedLoadTogetherAndOneThatFailsLeavesTheOldSound) {
+  TempFolder folder;
+  ScopedEnv config("XDG_CONFIG_HOME", folder.Path());
+  std::ifstream in(kTestSoundFont, std::ios::binary);
+  const std::string song =
+      folder.Write("song-own.sf2", std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+  const std::string broken = folder.Write("broken.sf2", BrokenSoundFontBytes());
+  Installed installed;
+  SoundFontLoader loader({{kTestSoundFont, true}}, true, kRate, installed.Into());
+  loader.WaitReady();
+  loader.Use({kTestSoundFont, song}, false);
+  ASSERT_TRUE(WaitFor([&] { return installed.Count() == 2; }, 10s));
+  EXPECT_EQ(installed.fonts[1], (std::vector<std::string>{kTestSoundFont, song}));
+  EXPECT_EQ(loader.SoundFontPath(), kTestSoundFont);
+  loader.Use({kTestSoundFont, broken}, false);
+  std::optional<SoundNotice> notice;
+  ASSERT_TRUE(WaitFor([&] { return (notice = loader.TakeNotice()).has_value(); }, 10s));
+  EXPECT_EQ(installed.Count(), 2u);
+  loader.Use(kTestSoundFont, false);  // the song's own taken off again
+  ASSERT_TRUE(WaitFor([&] { return installed.Count() == 3; }, 10s));
+  EXPECT_EQ(installed.fonts[2], std::vector<std::string>{kTestSoundFont});
+  EXPECT_EQ(RememberedSoundFont(), "");
+}
+
 TEST(PlayerBoard, ASongPlaysOnOnANewSynthesizerWithItsControllersChased) {
   // Channel 1, hard left, has its volume at 0; channel 2, hard right, plays
   // a note every half second. Neither sends to the effects. On a new
