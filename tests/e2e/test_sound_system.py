@@ -73,12 +73,12 @@ def close_box(session, window):
     connection = Xdisplay.Display(session.display)
     try:
         box = connection.create_resource_object("window", window)
+        size = box.get_geometry()  # before the request: the box may be gone at once
         delete = connection.intern_atom("WM_DELETE_WINDOW")
         message = Xevent.ClientMessage(window=box, client_type=connection.intern_atom("WM_PROTOCOLS"),
                                        data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         box.send_event(message, event_mask=X.NoEventMask)
         connection.flush()
-        size = box.get_geometry()
     finally:
         connection.close()
 
