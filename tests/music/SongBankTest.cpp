@@ -43,7 +43,7 @@ Rendered Render(const std::shared_ptr<SynthHost>& host, const std::string& path)
   RenderSongFileTo(
       host, path,
       [&audio](const float* l, const float*, int n) { audio.left.insert(audio.left.end(), l, l + n); }, 0.5,
-      [&out](const std::string& w) { out.warnings.push_back(w); });
+      0, [&out](const std::string& w) { out.warnings.push_back(w); });
   const auto from = static_cast<std::size_t>(0.2 * kRate);
   const auto to = static_cast<std::size_t>(0.9 * kRate);
   const double tone = ToneEnergy(audio.left, from, to, kToneHz);
