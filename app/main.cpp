@@ -4,6 +4,7 @@
 #include "app/StartupReader.h"
 #include "app/desktop/Desktop.h"
 #include "app/desktop/SingleInstance.h"
+#include "app/desktop/SoundFontOption.h"
 #include "app/desktop/TerminationSignals.h"
 #include "app/window/FrmPlayer.h"
 #include "engine/MdlDirectX7.h"
@@ -20,6 +21,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tunewheel"));
   QApplication::setDesktopFileName(QStringLiteral("tunewheel"));
+  // The SoundFont chosen for this run is the synthesizer's; the other
+  // arguments name songs, here or for the player already running.
+  std::vector<std::string> args = tw::Arguments();
+  if (const std::optional<std::string> soundFont = tw::TakeSoundFontOption(args)) {
+    tw::ChooseSoundFontForThisRun(*soundFont);
+  }
+  tw::SetArguments(std::move(args));
   // A player already running takes this launch's files and comes forward.
   tw::SingleInstance instance;
   if (instance.HandOver(tw::Arguments())) {

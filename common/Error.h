@@ -22,6 +22,9 @@ inline constexpr int kErrPathFileAccess = 75;
 inline constexpr int kErrPathNotFound = 76;
 inline constexpr int kErrObjectNotSet = 91;
 inline constexpr int kErrPlatform = 1000;  // a failure reported by the music platform
+// The music platform has no sound to play with (no SoundFont loads): what
+// plays must stop.
+inline constexpr int kErrNoSound = 1001;
 
 // The one error every user command traps. Its description is shown to the user
 // as it stands, so it is written in Italian and names the file where one is

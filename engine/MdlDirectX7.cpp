@@ -342,6 +342,8 @@ void SeekSeconds(std::int16_t restart, double seconds) {
   SeekToTicks(restart, CLng(ticks));
 }
 
+void UseSoundFont(const std::string& fileName) { Dx().UseSoundFont(fileName); }
+
 void SetVolume(std::uint8_t level) {
   const std::int16_t hundredthsOfDb = Sub16(Mul16(static_cast<std::int16_t>(level), 35), 2500);
   Need(State().Performance).SetMasterVolume(hundredthsOfDb);

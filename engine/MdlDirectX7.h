@@ -90,6 +90,12 @@ void SeekSong(std::int16_t restart, std::int32_t percent);
 // media controls, which ask for a time rather than a share of the song.
 void SeekSeconds(std::int16_t restart, double seconds);
 
+// Makes the file the synthesizer's SoundFont from now on and remembers the
+// choice; a file that is no SoundFont is refused (tw::Error) and the old one
+// stays. The song playing goes on, and sounds with the new SoundFont once it
+// has loaded.
+void UseSoundFont(const std::string& fileName);
+
 // level 0 to 100 (up to 255 accepted): level * 35 - 2500 hundredths of a dB.
 void SetVolume(std::uint8_t level);
 

@@ -103,7 +103,10 @@ class DirectMusicPerformance {
   virtual void SetNotificationHandle(std::int32_t channelId) = 0;
   // Fills the record with the oldest queued notification, which leaves the
   // queue; leaves it alone and returns false when nothing is queued. The end
-  // of a song is never dropped from the queue to make room.
+  // of a song is never dropped from the queue to make room. The platform's
+  // own news for the user (its sound changed, or it has none) comes first,
+  // as a tw::Error thrown by this call, once; kErrNoSound says that no song
+  // can sound, and what plays is to be stopped.
   virtual bool GetNotificationPMSG(DMUS_NOTIFICATION_PMSG& record) = 0;
   virtual void SetMasterAutoDownload(bool enable) = 0;
   // Starts the segment at once from its start point, replacing (and stopping)
@@ -136,6 +139,12 @@ class DirectX7 {
   // receiver->DXCallback(channel id) on the GUI thread, from its event loop
   // (never from inside a platform call).
   virtual std::int32_t CreateEvent(DirectXEvent* receiver) = 0;
+  // Makes the file the sound of the platform's synthesizer from now on, and
+  // remembers the choice for the next runs. A file that is no SoundFont is
+  // refused at once (tw::Error); the file then loads in the background while
+  // the song plays on, and continues on it once loaded. A load that fails is
+  // told through the performance's notifications, and the old sound stays.
+  virtual void UseSoundFont(const std::string& fileName) = 0;
 };
 
 }  // namespace tw

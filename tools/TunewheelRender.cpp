@@ -1,7 +1,9 @@
-// tunewheel-render [--soundfont PATH] IN OUT.wav: plays a music file through
-// the player's own sequencer and synthesizer on a manual sample clock and
-// writes it as a WAV file (44.1 kHz, 16-bit, stereo), until the song's end
-// and its release tail. The file is written as the song is rendered, so
+// tunewheel-render [--soundfont PATH] [--level DB] IN OUT.wav: plays a music
+// file through the player's own sequencer and synthesizer on a manual sample
+// clock and writes it as a WAV file (44.1 kHz, 16-bit, stereo), until the
+// song's end and its release tail. DB is the master level, as the player's
+// volume knob sets it (0, the default, is the synthesizer's own level; the
+// knob runs from -25 to +10). The file is written as the song is rendered, so
 // memory does not grow with the song's length.
 //
 // It never destroys a file: the WAV file is made under a name of its own
@@ -14,8 +16,10 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -31,9 +35,11 @@ constexpr double kSampleRate = 44100.0;
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // How long the release tail may ring after the song's end.
 constexpr double kTailLimitSeconds = 5.0;
+// Far beyond the knob's range either way, within what the engine's level holds.
+constexpr double kMaxLevelDb = 100.0;
 
 int Usage() {
-  std::fprintf(stderr, "usage: tunewheel-render [--soundfont PATH] IN OUT.wav\n");
+  std::fprintf(stderr, "usage: tunewheel-render [--soundfont PATH] [--level DB] IN OUT.wav\n");
   return 2;
 }
 
@@ -105,6 +111,7 @@ void RefuseOutputThatIsInput(const std::string& in, const std::string& out) {
 
 int main(int argc, char** argv) {
   std::string soundFont;
+  double level = 0.0;
   std::string files[2];
   int fileCount = 0;
   for (int i = 1; i < argc; ++i) {
@@ -113,6 +120,12 @@ int main(int argc, char** argv) {
         return Usage();
       }
       soundFont = argv[i];
+    } else if (std::strcmp(argv[i], "--level") == 0) {
+      char* end = nullptr;
+      if (++i == argc || (level = std::strtod(argv[i], &end), *end != '\0') ||
+          !(std::fabs(level) <= kMaxLevelDb)) {
+        return Usage();
+      }
     } else if (fileCount < 2) {
       files[fileCount++] = argv[i];
     } else {
@@ -138,7 +151,7 @@ int main(int argc, char** argv) {
         [&wav](const float* left, const float* right, int frames) {
           wav->Write(left, right, static_cast<std::size_t>(frames));
         },
-        kTailLimitSeconds,
+        kTailLimitSeconds, static_cast<std::int32_t>(std::lround(level * 100.0)),
         // The song still renders, with the usual instruments: said, not failed.
         [](const std::string& warning) { std::fprintf(stderr, "tunewheel-render: %s\n", warning.c_str()); });
     {

@@ -11,6 +11,7 @@
 #include "app/desktop/PlayerControl.h"
 #include "app/window/FrmPlayer.h"
 #include "common/Error.h"
+#include "engine/MdlDirectX7.h"
 #include "platform/dialogs/MsgBox.h"
 #include "playlist/FileUrl.h"
 #include "playlist/PlaylistFile.h"
@@ -20,6 +21,13 @@ namespace tw {
 namespace {
 
 constexpr int kErrCannotOpen = 75;
+
+// A SoundFont is known by its name's extension, in any letter case.
+bool IsSoundFontName(const std::string& path) {
+  const QString name = QString::fromStdString(path);
+  return name.endsWith(QStringLiteral(".sf2"), Qt::CaseInsensitive) ||
+         name.endsWith(QStringLiteral(".sf3"), Qt::CaseInsensitive);
+}
 
 bool AnyUrl(const QMimeData* data) { return data != nullptr && data->hasUrls() && !data->urls().isEmpty(); }
 
@@ -67,6 +75,11 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
             const std::optional<std::string> encoded = FileUrlPath(url.toEncoded().toStdString());
             const std::string path = encoded ? *encoded : QFile::encodeName(url.toLocalFile()).toStdString();
             MdlCodice::CheckReadableFile(path);
+            if (IsSoundFontName(path)) {
+              // A SoundFont is no song: it becomes the synthesizer's sound.
+              MdlDirectX7::UseSoundFont(path);
+              continue;
+            }
             names.push_back(path);
           } catch (const Error& e) {
             MsgBox(e.Description(), kVbInformation);

@@ -194,7 +194,17 @@ void FrmPlayer::DXCallback(std::int32_t eventid) {
   // not end the program from inside the event loop.
   Trapped([&] {
     DMUS_NOTIFICATION_PMSG record{};
-    MdlDirectX7::ReadNotification(record);
+    try {
+      MdlDirectX7::ReadNotification(record);
+    } catch (const Error& e) {
+      // The platform has no sound left to play with: the song stops as the
+      // Stop command stops it (buttons, timer, media controls), and then the
+      // trap tells the user why.
+      if (e.Number() == kErrNoSound) {
+        CmdStop_Click();
+      }
+      throw;
+    }
     switch (record.NotificationOption) {
       case kSegmentEnded: {
         int next = NextIndex();

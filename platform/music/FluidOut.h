@@ -6,7 +6,7 @@ typedef struct _fluid_synth_t fluid_synth_t;
 
 namespace tw {
 
-// MIDI messages played on a FluidSynth synthesizer. Called with the host's
+// MIDI messages played on a FluidSynth synthesizer. Called with the board's
 // lock held, on the thread that renders.
 class FluidOut final : public MidiOut {
  public:

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "common/Error.h"
 #include "common/MidiBytes.h"
+#include "platform/dialogs/MsgBox.h"
 #include "platform/music/AlsaPorts.h"
 #include "platform/music/ChannelRegistry.h"
 #include "platform/music/Chase.h"
@@ -33,12 +35,13 @@ constexpr double kEndNoticeSeconds = 0.1;
 MusicPerformance::MusicPerformance(std::shared_ptr<SynthHost> host, std::shared_ptr<ChannelRegistry> channels,
                                    std::shared_ptr<SongRelay> relay)
     : host_(std::move(host)),
+      board_(host_->Board()),
       channels_(std::move(channels)),
       relay_(std::move(relay)),
       player_(host_->SampleRate()) {
   // Nothing here waits for the SoundFont or asks ALSA: the engine makes a new
   // performance at every stop.
-  host_->Attach(&player_);
+  board_->Attach(&player_);
 }
 
 MusicPerformance::~MusicPerformance() {
@@ -46,7 +49,7 @@ MusicPerformance::~MusicPerformance() {
   std::shared_ptr<Instance> finishing;
   std::uint16_t silence = 0;
   {
-    std::lock_guard lock(host_->Mutex());
+    std::lock_guard lock(board_->Mutex());
     // A performance that is gone signals nobody.
     channel = player_.SwapChannel(nullptr);
     player_.StopAll(ClockNow());
@@ -63,13 +66,13 @@ MusicPerformance::~MusicPerformance() {
   }
   if (alsa_) {
     {
-      std::lock_guard lock(host_->Mutex());
+      std::lock_guard lock(board_->Mutex());
       player_.AddSilence(silence);
     }
     alsa_.reset();
   } else {
     // The host silences the channels at its next block, after this player is gone.
-    host_->Detach(&player_, silence);
+    board_->Detach(&player_, silence);
   }
 }
 
@@ -102,7 +105,7 @@ std::string MusicPerformance::GetPortName(std::int32_t index) {
 }
 
 std::int64_t MusicPerformance::ClockNow() const {
-  return alsa_ ? PortPlayback::Now(player_.SampleRate()) : host_->Frame();
+  return alsa_ ? PortPlayback::Now(player_.SampleRate()) : board_->Frame();
 }
 
 void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
@@ -120,13 +123,13 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
   if (index > 1) {
     const auto i = static_cast<std::size_t>(index - 2);
     next = std::make_unique<AlsaPlayback>(AlsaPort{portNames_[i + 1], alsaClients_[i], alsaPorts_[i]},
-                                          player_, host_->Mutex());
+                                          player_, board_->Mutex());
   }
   // Leave the old port: what sounds there is silenced.
   const std::int64_t oldNow = ClockNow();
   std::uint16_t sounding = 0;
   {
-    std::lock_guard lock(host_->Mutex());
+    std::lock_guard lock(board_->Mutex());
     const auto& current = player_.Current();
     if (current && current->state == InstanceState::Playing) {
       sounding = current->data->channels;
@@ -134,13 +137,13 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
   }
   if (alsa_) {
     {
-      std::lock_guard lock(host_->Mutex());
+      std::lock_guard lock(board_->Mutex());
       player_.AddSilence(sounding);
     }
     alsa_.reset();
   } else {
-    host_->Detach(&player_, static_cast<std::uint16_t>(sounding | [this] {
-      std::lock_guard lock(host_->Mutex());
+    board_->Detach(&player_, static_cast<std::uint16_t>(sounding | [this] {
+      std::lock_guard lock(board_->Mutex());
       return player_.TakeSilence();
     }()));
   }
@@ -149,7 +152,7 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
   double tick = -1.0;
   std::shared_ptr<Instance> current;
   {
-    std::lock_guard lock(host_->Mutex());
+    std::lock_guard lock(board_->Mutex());
     current = player_.Current();
     if (current && !current->waiting) {
       tick = player_.SongTickAt(oldNow);
@@ -162,7 +165,7 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
   alsa_ = std::move(next);
   port_ = index;
   {
-    std::lock_guard lock(host_->Mutex());
+    std::lock_guard lock(board_->Mutex());
     UpdateEndNotice();
     player_.Rebase(ClockNow() - oldNow);
     if (tick >= 0.0 && current && current->state == InstanceState::Playing) {
@@ -179,7 +182,7 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
     alsa_->Start();
   } else {
     host_->SetLevel(level_);
-    host_->Attach(&player_);
+    board_->Attach(&player_);
     // A song that plays on needs the output; one that does not lets it close again.
     host_->RequestOutput();
   }
@@ -187,7 +190,7 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
 
 void MusicPerformance::AddNotificationType(std::int32_t type) {
   if (type == kNotifySegment) {
-    std::lock_guard lock(host_->Mutex());
+    std::lock_guard lock(board_->Mutex());
     player_.EnableNotifications();
   }
 }
@@ -201,7 +204,7 @@ void MusicPerformance::SetNotificationHandle(std::int32_t channelId) {
     }
     channel->MarkAttached();
   }
-  std::lock_guard lock(host_->Mutex());
+  std::lock_guard lock(board_->Mutex());
   notified_ = channel != nullptr;
   UpdateEndNotice();
   channel = player_.SwapChannel(std::move(channel));
@@ -215,7 +218,20 @@ void MusicPerformance::UpdateEndNotice() {
 }
 
 bool MusicPerformance::GetNotificationPMSG(DMUS_NOTIFICATION_PMSG& record) {
-  std::lock_guard lock(host_->Mutex());
+  // The synthesizer's news for the user comes first, as the error of this
+  // call: the window's error trap shows it. One that leaves no SoundFont to
+  // play with stops the song (kErrNoSound).
+  if (std::optional<SoundNotice> notice = host_->TakeNotice()) {
+    if (!notice->title.empty()) {
+      // A warning the song plays on through (a song's own bank refused once
+      // the SoundFont had loaded) is said in its own box, as the engine says
+      // one refused at the song's start.
+      MsgBox(notice->text, kVbInformation, notice->title);
+    } else {
+      throw Error(notice->stopsSong ? kErrNoSound : kErrPlatform, notice->text);
+    }
+  }
+  std::lock_guard lock(board_->Mutex());
   return player_.TakeNotification(record);
 }
 
@@ -243,7 +259,7 @@ std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
   std::shared_ptr<Instance> old;
   std::shared_ptr<Instance> displaced;
   {
-    std::lock_guard lock(host_->Mutex());
+    std::lock_guard lock(board_->Mutex());
     if (relay_ && !alsa_) {
       // The last song of the previous performance, if it still plays its
       // last frames: this one begins where it ends.
@@ -263,7 +279,7 @@ std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
 void MusicPerformance::Stop(const std::shared_ptr<DirectMusicSegment>& segment,
                             const std::shared_ptr<DirectMusicSegmentState>& state, std::int32_t,
                             std::int32_t) {
-  std::lock_guard lock(host_->Mutex());
+  std::lock_guard lock(board_->Mutex());
   const auto& current = player_.Current();
   if (auto s = std::dynamic_pointer_cast<MusicSegmentState>(state)) {
     player_.Stop(s->Get(), ClockNow());
@@ -280,12 +296,12 @@ void MusicPerformance::Stop(const std::shared_ptr<DirectMusicSegment>& segment,
 }
 
 std::int32_t MusicPerformance::GetMusicTime() {
-  std::lock_guard lock(host_->Mutex());
+  std::lock_guard lock(board_->Mutex());
   return player_.MusicTimeAt(ClockNow());
 }
 
 double MusicPerformance::GetTempo(std::int32_t time, std::int32_t& until) {
-  std::lock_guard lock(host_->Mutex());
+  std::lock_guard lock(board_->Mutex());
   return player_.TempoAt(time, until);
 }
 

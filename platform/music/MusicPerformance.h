@@ -12,6 +12,7 @@ namespace tw {
 
 class AlsaPlayback;
 class ChannelRegistry;
+class PlayerBoard;
 class SongRelay;
 class SynthHost;
 
@@ -56,6 +57,7 @@ class MusicPerformance final : public DirectMusicPerformance {
   void UpdateEndNotice();
 
   std::shared_ptr<SynthHost> host_;
+  std::shared_ptr<PlayerBoard> board_;  // the host's: the player's lock and the synthesizer's players
   std::shared_ptr<ChannelRegistry> channels_;
   std::shared_ptr<SongRelay> relay_;
   Player player_;

@@ -35,12 +35,13 @@ float PeakOf(const RenderedAudio& audio, std::size_t from, std::size_t to) {
 }
 
 void RenderSongFileTo(const std::shared_ptr<SynthHost>& host, const std::string& path, const AudioSink& sink,
-                      double tailLimitSeconds, const WarningSink& warn) {
+                      double tailLimitSeconds, std::int32_t levelHundredthsDb, const WarningSink& warn) {
   const auto root = CreateDirectX7(host);
   const auto performance = root->DirectMusicPerformanceCreate();
   performance->Init(0);
   performance->SetPort(1, 1);
   performance->AddNotificationType(kNotifySegment);
+  performance->SetMasterVolume(levelHundredthsDb);
   const auto segment = root->DirectMusicLoaderCreate()->LoadSegment(path);
   segment->SetStandardMidiFile();
   segment->SetStartPoint(0);

@@ -35,12 +35,14 @@ using AudioSink = std::function<void(const float* left, const float* right, int 
 // its release tail: until the sound has died away (or tailLimitSeconds
 // passed). Each block goes to sink as soon as it is rendered and nothing is
 // kept, so memory stays the same however long the song; an exception from
-// sink ends the rendering.
+// sink ends the rendering. levelHundredthsDb is the performance's master
+// level, as the engine sets it.
 // warn receives, before the first block, why the song plays without the
 // sound bank its file carries (see DirectMusicSegment::GetBankWarning).
 using WarningSink = std::function<void(const std::string& warning)>;
 void RenderSongFileTo(const std::shared_ptr<SynthHost>& host, const std::string& path, const AudioSink& sink,
-                      double tailLimitSeconds = 5.0, const WarningSink& warn = {});
+                      double tailLimitSeconds = 5.0, std::int32_t levelHundredthsDb = 0,
+                      const WarningSink& warn = {});
 
 // The same, collected in memory.
 RenderedAudio RenderSongFile(const std::shared_ptr<SynthHost>& host, const std::string& path,

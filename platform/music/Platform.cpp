@@ -17,17 +17,27 @@ std::shared_ptr<SynthHost>& SharedHost() {
   return host;
 }
 
+std::string& RunSoundFont() {
+  static std::string path;
+  return path;
+}
+
 }  // namespace
 
 std::shared_ptr<DirectX7> CreateDirectX7() {
   std::shared_ptr<SynthHost>& host = SharedHost();
   if (!host) {
-    host = std::make_shared<SynthHost>(SynthHost::Options{});
+    SynthHost::Options options;
+    options.soundFont = RunSoundFont();
+    options.searchWithFallBack = true;
+    host = std::make_shared<SynthHost>(options);
   }
   return std::make_shared<MusicRoot>(host);
 }
 
 void ReadMusicConfiguration() noexcept { ReadAlsaConfiguration(); }
+
+void ChooseSoundFontForThisRun(const std::string& path) { RunSoundFont() = path; }
 
 void ShutdownMusicPlatform() { SharedHost().reset(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/MusicPlatform.h"
 
@@ -26,6 +27,10 @@ std::shared_ptr<DirectX7> CreateDirectX7(std::shared_ptr<SynthHost> host);
 // (the sound system's configuration, for the port list). Any thread: the
 // program calls it on a thread of its own while the window is built.
 void ReadMusicConfiguration() noexcept;
+// The SoundFont the synthesizer tries first in this run (the command line's
+// --soundfont); the rest of the search order follows it, should it fail.
+// Call before the first CreateDirectX7.
+void ChooseSoundFontForThisRun(const std::string& path);
 
 // Releases the process's synthesizer: its SoundFont loader, its audio driver
 // and its silent clock stop here, on the calling thread, once the last root

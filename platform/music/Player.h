@@ -103,7 +103,7 @@ struct Instance {
 // Times are frames (samples at the player's rate) on the clock of the output
 // in use: the synthesizer's sample clock, or a steady_clock count for an ALSA
 // port. Every member function requires the lock that guards the player (the
-// synthesizer host's), whichever thread calls it; none of them allocates or
+// players' board's), whichever thread calls it; none of them allocates or
 // frees, so the audio thread may call them. Instances and channels are
 // released by the GUI thread only.
 class Player {

@@ -18,7 +18,7 @@ class Player;
 // each event when its steady_clock deadline comes; the player's frames on
 // this output are steady_clock time counted in frames (Now).
 //
-// Threads: the player is guarded by the lock given (the synthesizer host's,
+// Threads: the player is guarded by the lock given (the players' board's,
 // which the audio callback and the GUI's position reads also take). The
 // thread holds it only to move the player along, collecting what is due in a
 // buffer of its own, and writes that buffer to the port after letting it go:

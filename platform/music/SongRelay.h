@@ -22,7 +22,7 @@ class SongRelay {
   SongRelay(const SongRelay&) = delete;
   SongRelay& operator=(const SongRelay&) = delete;
 
-  // The player that holds the song meanwhile; use it under the host's Mutex().
+  // The player that holds the song meanwhile; use it under the host's board's Mutex().
   Player& Held() noexcept { return player_; }
 
  private:

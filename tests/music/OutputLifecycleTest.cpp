@@ -4,6 +4,7 @@
 // losing its first notes. A song started while the SoundFont loads starts
 // when it is ready, and a SoundFont that fails then still reaches the user.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -29,9 +30,21 @@ std::vector<std::uint8_t> ChordSong() {
                  1152);
 }
 
-class NoReceiver final : public DirectXEvent {
+// Reads one notification for each call, as the player window does, and shows
+// what the reading raises in a message box, as the window's error trap does.
+class WindowLike final : public DirectXEvent {
  public:
-  void DXCallback(std::int32_t) override {}
+  void DXCallback(std::int32_t) override {
+    try {
+      DMUS_NOTIFICATION_PMSG record;
+      performance->GetNotificationPMSG(record);
+    } catch (const Error& e) {
+      MsgBox(e.Description(), kVbInformation);
+      numbers.push_back(e.Number());
+    }
+  }
+  std::shared_ptr<DirectMusicPerformance> performance;
+  std::vector<int> numbers;
 };
 
 // One performance of a root over the host, with notifications on.
@@ -176,9 +189,10 @@ TEST(StartWhileLoading, ASoundFontThatFailsReachesTheUser) {
   const std::string broken = folder.Write("broken.sf2", std::vector<std::uint8_t>(4096, 0x5A));
   ScopedEnv server("PULSE_SERVER", "unix:" + folder.Path() + "/no-server");
   MsgBoxRecorder boxes;
-  NoReceiver window;
+  WindowLike window;
   const auto host = DeviceHost(broken);
   Stage stage(host);
+  window.performance = stage.performance;
   stage.root->CreateEvent(&window);
   // Whether the load fails before the start or while the song waits for it,
   // the user sees why, once.
@@ -201,6 +215,10 @@ TEST(StartWhileLoading, ASoundFontThatFailsReachesTheUser) {
   EXPECT_NE(boxes.Shown()[0].Text.find("Impossibile caricare il SoundFont " + broken), std::string::npos)
       << boxes.Shown()[0].Text;
   EXPECT_EQ(boxes.Shown()[0].Style, kVbInformation);
+  // The program's own sentence, and what to install; the song that waited is to stop.
+  EXPECT_NE(boxes.Shown()[0].Text.find("timgm6mb-soundfont"), std::string::npos) << boxes.Shown()[0].Text;
+  EXPECT_EQ(boxes.Shown()[0].Text.find("fluid"), std::string::npos) << boxes.Shown()[0].Text;
+  EXPECT_THAT(window.numbers, ::testing::AnyOf(::testing::IsEmpty(), ::testing::ElementsAre(kErrNoSound)));
   // A later start is refused with the same reason.
   EXPECT_THROW(stage.Play(folder.Path() + "/chord.mid", 1), Error);
 }

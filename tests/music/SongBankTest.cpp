@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MusicTestSupport.h"
 #include "platform/music/OfflineRender.h"
+#include "support/ScopedEnv.h"
 #include "support/TestSmf.h"
 #include "support/ToneSoundFont.h"
 
@@ -43,7 +48,7 @@ Rendered Render(const std::shared_ptr<SynthHost>& host, const std::string& path)
   RenderSongFileTo(
       host, path,
       [&audio](const float* l, const float*, int n) { audio.left.insert(audio.left.end(), l, l + n); }, 0.5,
-      [&out](const std::string& w) { out.warnings.push_back(w); });
+      0, [&out](const std::string& w) { out.warnings.push_back(w); });
   const auto from = static_cast<std::size_t>(0.2 * kRate);
   const auto to = static_cast<std::size_t>(0.9 * kRate);
   const double tone = ToneEnergy(audio.left, from, to, kToneHz);
@@ -138,6 +143,45 @@ TEST(SongBankStack, TheNextSongPlaysWithTheUsersSoundFontAlone) {
   EXPECT_EQ(Render(host, without).heard, Heard::Piano);
   EXPECT_EQ(Render(host, withBank).heard, Heard::Tone) << "the bank comes back with its song";
   EXPECT_EQ(Render(host, withBank).heard, Heard::Tone) << "played again, it stays";
+}
+
+// The user drops a SoundFont while a song with its own bank plays: the new
+// synthesizer takes the song's bank on top before it sounds, and the rest of
+// the song keeps its own instruments.
+TEST(SongBankStack, ASoundFontChosenWhileTheSongPlaysKeepsTheSongsBankOnTop) {
+  TempFolder folder;
+  const ScopedEnv config("XDG_CONFIG_HOME", folder.Path());
+  std::ifstream in(kTestSoundFont, std::ios::binary);
+  const std::string chosen =
+      folder.Write("chosen.sf2", Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  // A note every tenth of a second for a second: the notes after the change
+  // start on the new synthesizer.
+  std::vector<TestEvent> events{Control(0, 0, 0, 1), Program(0, 0, 0)};
+  for (int tick = 0; tick < 1536; tick += 154) {
+    events.push_back(NoteOn(tick, 0, kToneKey));
+    events.push_back(NoteOff(tick + 140, 0, kToneKey));
+  }
+  const std::string withBank = folder.Write("own.rmi", RmiWithBank(MakeSmf(events, 1536), kFont));
+  const auto host = CreateOfflineSynth(kTestSoundFont);
+  RenderedAudio audio;
+  bool swapped = false;
+  RenderSongFileTo(host, withBank, [&](const float* l, const float*, int n) {
+    audio.left.insert(audio.left.end(), l, l + n);
+    if (!swapped) {
+      // After the first block: the song has started on the first synthesizer.
+      swapped = true;
+      host->UseSoundFont(chosen);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (host->SoundFontPath() != chosen && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+  });
+  ASSERT_EQ(host->SoundFontPath(), chosen);
+  const auto from = static_cast<std::size_t>(0.2 * kRate);
+  const auto to = static_cast<std::size_t>(0.9 * kRate);
+  EXPECT_GT(ToneEnergy(audio.left, from, to, kToneHz), ToneEnergy(audio.left, from, to, 440.0))
+      << "the song's bank sounds on the new synthesizer";
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,6 +66,35 @@ TEST_F(TunewheelRender, WritesTheWholeSongWithItsSizes) {
   };
   EXPECT_EQ(u32(4), size - 8);
   EXPECT_EQ(u32(40), size - 44);
+}
+
+// The master level as the volume knob sets it: -20 dB is a tenth of the
+// level; a level that is no number, or none, is a usage error.
+TEST_F(TunewheelRender, TheLevelScalesTheSound) {
+  const auto peak = [](const std::string& wav) {
+    std::ifstream in(wav, std::ios::binary);
+    in.seekg(44);
+    std::int16_t sample = 0;
+    int most = 0;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
+      most = std::max(most, std::abs(static_cast<int>(sample)));
+    }
+    return most;
+  };
+  const std::string loud = folder_ + "/loud.wav";
+  const std::string quiet = folder_ + "/quiet.wav";
+  ASSERT_EQ(RunRender("", song_, loud).exitCode, 0);
+  const ToolRun run = RunTool("exec '" + std::string(TW_RENDER_TOOL) + "' --soundfont '" + kSoundFont +
+                              "' --level -20 '" + song_ + "' '" + quiet + "' 2>&1");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_GT(peak(loud), 1000);
+  EXPECT_NEAR(static_cast<double>(peak(quiet)) / peak(loud), 0.1, 0.002);
+  for (const char* bad : {"--level loud", "--level 3x", "--level 1e9", "--level"}) {
+    const ToolRun refused = RunTool("exec '" + std::string(TW_RENDER_TOOL) + "' " + bad + " '" + song_ +
+                                    "' '" + quiet + "' 2>&1");
+    EXPECT_EQ(refused.exitCode, 2) << bad;
+    EXPECT_EQ(refused.output, "usage: tunewheel-render [--soundfont PATH] [--level DB] IN OUT.wav\n") << bad;
+  }
 }
 
 // Each failure is said in the program's words, naming the file, and leaves

@@ -289,6 +289,9 @@ class FakeDx : public DirectX7 {
     impl_->receivers.push_back(receiver);
     return static_cast<std::int32_t>(impl_->receivers.size());
   }
+  void UseSoundFont(const std::string& fileName) override {
+    impl_->Record("Dx.UseSoundFont(" + fileName + ")", "UseSoundFont");
+  }
 
  private:
   std::shared_ptr<Impl> impl_;

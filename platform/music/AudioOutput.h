@@ -1,0 +1,114 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/music/FluidHandles.h"
+
+namespace tw {
+
+// What the audio output plays: the synthesizer's sound, with the players moved
+// along. Fill runs on the audio thread (or the silent clock's); the others
+// on the output's own thread.
+class AudioSource {
+ public:
+  virtual ~AudioSource() = default;
+  // Frames of stereo sound into left and right (overwritten); allocates nothing.
+  virtual void Fill(float* left, float* right, int frames) noexcept = 0;
+  // The next frame to be rendered.
+  virtual std::int64_t Frame() const noexcept = 0;
+  // Nothing plays or waits to be silenced; voices receives the voices ringing.
+  virtual bool Idle(int& voices) = 0;
+  // The output has closed: whatever still rings must not come back with the
+  // next song.
+  virtual void OutputClosed() noexcept = 0;
+};
+
+// The sound output: FluidSynth's audio driver on the sound server or card, or
+// a silent real-time clock when no device opens, so that songs play on (and
+// end) in time either way.
+//
+// The output is open only while it is needed: a start asks for it (Request),
+// and once nothing has played for a while (the release tail has rung out) it
+// closes, so that a stopped player costs nothing; while it is closed the
+// sample clock stands still. A device that goes away while open (the sound
+// server ends or restarts, or takes the stream) is noticed within a tenth of
+// a second (the driver's thread ends), or after a second and a half without
+// a buffer asked for (a server that hangs): the song goes on at once on the silent clock, and the device is
+// opened again, less and less often, until it is back; the song then sounds
+// again from the place it has reached. Nothing is said to the user.
+//
+// Threads: the output's own thread opens and closes the driver and runs the
+// silent clock, so that a slow or hung sound server holds only that thread.
+// The driver's thread calls the source's Fill. Everything else is called on
+// any thread (the GUI's in the player).
+class AudioOutput {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  AudioOutput(AudioSource& source, double sampleRate, Clock::duration quietBeforeClosing);
+  ~AudioOutput();
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
+
+  // The sound is ready: the device is tried once, so that a machine without
+  // one says so at start-up; the output then closes again unless a song
+  // wants it. Called once.
+  void Begin();
+  // Blocks until Begin's try has been made.
+  void WaitTried();
+  // A song starts: the output opens if it is closed. Never waits.
+  void Request();
+  // The driver or the silent clock runs.
+  bool IsOpen();
+  // True while no device is open and the silent clock runs instead.
+  bool Silent() const noexcept { return silent_.load(); }
+
+ private:
+  void Run();
+  void Manage(std::unique_lock<std::mutex>& lock);
+  void Open();
+  bool OpenDriver(bool everyDriver);
+  void CloseDriver();
+  void StartSilentClock(Clock::time_point from);
+  Clock::time_point RunSilentClock();
+  static int Callback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
+
+  AudioSource& source_;
+  const double sampleRate_;
+  const Clock::duration quietBeforeClosing_;
+
+  FluidSettingsPtr settings_;
+  FluidDriverPtr driver_;  // the output thread's alone
+
+  // Guarded by mutex_; the thread waits on changed_.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool quit_ = false;
+  bool begun_ = false;
+  bool tried_ = false;
+  bool demand_ = false;
+  bool open_ = false;
+
+  std::atomic<bool> silent_{false};
+  // When the driver last asked for sound, in steady_clock ticks.
+  std::atomic<Clock::rep> lastRender_{0};
+  // The buffers asked for since the driver opened, and the driver's thread.
+  std::atomic<int> callbacks_{0};
+  std::atomic<int> driverThread_{0};
+  Clock::time_point silentStart_;
+  std::int64_t silentFirstFrame_ = 0;
+  std::vector<float> silentLeft_, silentRight_;
+  int failedTries_ = 0;
+  Clock::time_point retryAt_;
+
+  std::thread thread_;  // last: it starts once everything it uses exists
+};
+
+}  // namespace tw

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace tw {
+
+class Player;
+class Synthesizer;
+
+// The players' board: the players whose events go to the built-in
+// synthesizer, the lock that guards every player (whichever output it plays
+// on), the channels waiting to be silenced, the synthesizer in use and the
+// count of frames rendered. Rendering moves the players along block by block
+// and plays their events into the synthesizer.
+//
+// Threads: Render runs on the thread that renders (the audio driver's, the
+// silent clock's, or the caller of offline rendering) and takes the lock for
+// one buffer; it allocates nothing. The GUI takes the lock for short updates
+// of its player (Mutex()), and ALSA playback takes it to move its player
+// along. Install runs on the SoundFont loader's thread.
+class PlayerBoard {
+ public:
+  PlayerBoard();
+  ~PlayerBoard();
+  PlayerBoard(const PlayerBoard&) = delete;
+  PlayerBoard& operator=(const PlayerBoard&) = delete;
+
+  std::mutex& Mutex() noexcept { return mutex_; }
+
+  // The player's events go to the synthesizer from now on. Takes the lock.
+  void Attach(Player* player);
+  // The player's events no longer go to the synthesizer; the channels given
+  // are silenced at the next block. Takes the lock.
+  void Detach(Player* player, std::uint16_t silence);
+
+  // The next frame to be rendered.
+  std::int64_t Frame() const noexcept { return frame_.load(std::memory_order_acquire); }
+
+  // Nothing plays and nothing waits to be silenced; voices then receives the
+  // voices still ringing. Takes the lock.
+  bool Idle(int& voices);
+  // A synthesizer is in use.
+  bool HasSynthesizer();
+
+  // Makes synth the one in use and hands back the one it replaces, to be
+  // released outside the lock. A song that plays goes on from the place it
+  // has reached, chased on the new synthesizer as a seek would chase it: its
+  // instruments and controllers are set again, and its notes sound from
+  // their next start. Takes the lock.
+  std::unique_ptr<Synthesizer> Install(std::unique_ptr<Synthesizer> synth);
+
+  // Renders frames of stereo sound into left and right (overwritten), moving
+  // the players along; without a synthesizer the frames are silent and the
+  // players wait. Takes the lock.
+  void Render(float* left, float* right, int frames) noexcept;
+  // Every voice of the synthesizer stops at once. Takes the lock.
+  void AllSoundsOff() noexcept;
+
+ private:
+  std::mutex mutex_;
+  static constexpr std::size_t kMaxPlayers = 32;
+  std::array<Player*, kMaxPlayers> players_{};
+  std::size_t playerCount_ = 0;
+  std::uint16_t silence_ = 0;
+  std::unique_ptr<Synthesizer> synth_;
+  std::atomic<std::int64_t> frame_{0};
+};
+
+}  // namespace tw
