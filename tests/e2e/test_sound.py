@@ -155,8 +155,7 @@ class SongToSongTest(unittest.TestCase):
             path = session.write_file("hit.mid", song)
             playlist = session.write_file("one.m3u", b"#EXTM3U\r\nhit.mid\r\n")
             recording = session.record()
-            player = session.start_player([playlist], settings=uif.settings_file([("LoopMode", -1)]),
-                                          env=SMALL_SOUNDFONT)
+            player = session.start_player([playlist], settings=uif.settings_file([("LoopMode", -1)]))
             player.wait_window()
             _assert_streams(self, session, player)
             recording.wait_until(lambda r: len(r.runs(bridge=0.05)) > self.HITS, 40,
