@@ -65,18 +65,6 @@ class DesktopNames : public DesktopTest {
     return mpris->Metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
   }
 
-  bool Drop(const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint at(window->width() - 40, window->height() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &enter);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &drop);
-    QTest::qWait(20);
-    return drop.isAccepted();
-  }
-
   MprisPlayer* mpris = nullptr;
   LaunchAdaptor* launch = nullptr;
 };

@@ -12,27 +12,7 @@
 namespace tw::test {
 namespace {
 
-class Drops : public DesktopTest {
- public:
-  // A drag that enters the window and is dropped on the play list's side,
-  // sent as the window system sends it. Returns whether the window took it.
-  bool Drop(const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint at(window->width() - 40, window->height() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &enter);
-    if (!enter.isAccepted()) {
-      return false;
-    }
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &drop);
-    // Refusals and the first song come once the drop has been answered.
-    HandlePosted();
-    return drop.isAccepted();
-  }
-  static QUrl Local(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
-};
+class Drops : public DesktopTest {};
 
 TEST_F(Drops, FilesDroppedOnAnEmptyListAreAddedAndTheFirstPlays) {
   const std::string a = RealSong("a.mid");

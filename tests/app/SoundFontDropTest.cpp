@@ -19,20 +19,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
 
-class SoundFontDrops : public DesktopTest {
- public:
-  void Drop(const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint at(window->width() - 40, window->height() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &enter);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &drop);
-    QTest::qWait(20);
-  }
-  static QUrl Local(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
-};
+class SoundFontDrops : public DesktopTest {};
 
 TEST_F(SoundFontDrops, ASoundFontGoesToTheSynthesizerAndTheSongsToTheList) {
   const std::string a = RealSong("a.mid");
