@@ -25,6 +25,9 @@ inline constexpr int kErrPlatform = 1000;  // a failure reported by the music pl
 // The music platform has no sound to play with (no SoundFont loads): what
 // plays must stop.
 inline constexpr int kErrNoSound = 1001;
+// A warning the song plays on through (its own sound bank refused): the
+// engine says it in a box of its own and goes on.
+inline constexpr int kErrSongBankRefused = 1002;
 
 // The one error every user command traps. Its description is shown to the user
 // as it stands, so it is written in Italian and names the file where one is

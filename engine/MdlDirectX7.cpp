@@ -229,7 +229,18 @@ void SelectPort(std::int16_t port) {
 void ReadNotification(DMUS_NOTIFICATION_PMSG& record) {
   // Whether a message was taken does not matter: an untouched record keeps
   // the caller's zeros, whose option the window ignores.
-  static_cast<void>(Need(State().Performance).GetNotificationPMSG(record));
+  DirectMusicPerformance& performance = Need(State().Performance);
+  try {
+    static_cast<void>(performance.GetNotificationPMSG(record));
+  } catch (const Error& e) {
+    if (e.Number() != kErrSongBankRefused) {
+      throw;
+    }
+    // The song plays on with the usual SoundFont: said, then the
+    // notification that came with it is read as usual.
+    MsgBox(e.Description(), kVbInformation, kBankWarningTitle);
+    static_cast<void>(performance.GetNotificationPMSG(record));
+  }
 }
 
 void LoadSong(const std::string& fileName) {

@@ -6,7 +6,6 @@
 
 #include "common/Error.h"
 #include "common/MidiBytes.h"
-#include "platform/dialogs/MsgBox.h"
 #include "platform/music/AlsaPorts.h"
 #include "platform/music/ChannelRegistry.h"
 #include "platform/music/Chase.h"
@@ -220,16 +219,14 @@ void MusicPerformance::UpdateEndNotice() {
 bool MusicPerformance::GetNotificationPMSG(DMUS_NOTIFICATION_PMSG& record) {
   // The synthesizer's news for the user comes first, as the error of this
   // call: the window's error trap shows it. One that leaves no SoundFont to
-  // play with stops the song (kErrNoSound).
+  // play with stops the song (kErrNoSound); a titled one is a warning the
+  // song plays on through (a song's own bank refused once the SoundFont had
+  // loaded), which the engine says as it says one refused at the start.
   if (std::optional<SoundNotice> notice = host_->TakeNotice()) {
-    if (!notice->title.empty()) {
-      // A warning the song plays on through (a song's own bank refused once
-      // the SoundFont had loaded) is said in its own box, as the engine says
-      // one refused at the song's start.
-      MsgBox(notice->text, kVbInformation, notice->title);
-    } else {
-      throw Error(notice->stopsSong ? kErrNoSound : kErrPlatform, notice->text);
-    }
+    const int number = !notice->title.empty() ? kErrSongBankRefused
+                       : notice->stopsSong    ? kErrNoSound
+                                              : kErrPlatform;
+    throw Error(number, notice->text);
   }
   std::lock_guard lock(board_->Mutex());
   return player_.TakeNotification(record);
