@@ -87,7 +87,7 @@ function(tw_test name)
   tw_qt_autogen(${name})
   # The test framework's headers (and Qt's test and widget headers for GUI
   # tests), parsed once per executable instead of once per source. Measured
-  # on test_app (five sources, g++ -O3): 7 % less compiler time with it;
+  # on a GUI test target of five sources (g++ -O3): 7 % less compiler time with it;
   # below four sources the header's own compilation eats the saving.
   set(cpp_sources ${ARG_SOURCES})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")

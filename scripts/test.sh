@@ -49,8 +49,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs" --timeout 900 --label-exclude e2e
 
 echo "== thread sanitizer build (clang, TSan; music platform and engine tests) =="
-# tw_library_log_tests replaces operator new, as ThreadSanitizer does: it stays out.
-tsan_targets=(tw_music_tests tw_music_gui_tests test_engine)
+# test_platform_music_library_log replaces operator new, as ThreadSanitizer does: it stays out.
+tsan_targets=(test_platform_music test_platform_music_gui test_engine)
 cmake -S "$here" -B "$here/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTW_TSAN=ON -DTW_BUILD_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
 cmake --build "$here/build-tsan" -j"$jobs" --target "${tsan_targets[@]}"

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "TempFolder.h"
 #include "settings/LyricsWindowState.h"
 #include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 
 namespace tw {
 namespace {

@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "TempFolder.h"
 #include "VersionRecord.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
@@ -17,6 +16,7 @@
 #include "settings/PlayerSettingsTarget.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 
 namespace tw {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "TempFolder.h"
 #include "VersionRecord.h"
 #include "common/Error.h"
 #include "platform/files/Files.h"
 #include "settings/MdlUIF.h"
+#include "support/TempFolder.h"
 
 namespace tw {
 namespace {

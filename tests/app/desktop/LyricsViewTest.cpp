@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/desktop/LyricsView.h"
+#include "app/desktop/MprisAdaptors.h"
+#include "app/window/LyricsWindow.h"
+#include "playlist/MdlCodice.h"
+#include "support/ScopedEnv.h"
+#include "tests/app/desktop/DesktopFixture.h"
+#include "widgets/imgbtn/ImgBtn.h"
+
+namespace tw::test {
+namespace {
+
+std::string ReadRaw(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Lets the event loop run until the condition holds, for at most two seconds.
+bool WaitFor(const std::function<bool()>& condition) {
+  QDeadlineTimer deadline(2000);
+  while (!condition()) {
+    if (deadline.hasExpired()) {
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTest::qSleep(5);
+  }
+  return true;
+}
+
+// A configuration folder of the test's own, set before the desktop pieces
+// read it.
+class ConfigHome {
+ public:
+  ConfigHome() : env_("XDG_CONFIG_HOME", dir_.path().toStdString()) {}
+  std::string StateFile() const { return dir_.path().toStdString() + "/tunewheel/lyrics-window.ini"; }
+
+ private:
+  QTemporaryDir dir_;
+  ScopedEnv env_;
+};
+
+class LyricsViewTest : public DesktopTest {
+ public:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    view = control->findChild<LyricsView*>();
+    ASSERT_NE(view, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+
+  // "Twin kle twin kle" then "lit tle star", a piece every half second at
+  // 120 bpm (768 ticks), the first at 0.5 s.
+  std::string SungSong(const std::string& name) {
+    const char* pieces[] = {"Twin", "kle ", "twin", "kle", "lit", "tle ", "star"};
+    std::vector<LyricSyllable> words;
+    for (int i = 0; i < 7; ++i) {
+      words.push_back(LyricSyllable{768 * (i + 1), pieces[i], i == 0 || i == 4, false});
+    }
+    const std::string path = "/songs/" + name;
+    fake.AddSong(path, 20 * kTicksPerSecondAt120);
+    fake.SetSongWords(path, words);
+    MdlCodice::AddEntry(*window, path);
+    return path;
+  }
+
+  LyricsWindow& Lyrics() const { return view->Window(); }
+  std::string Shown() const {
+    return Lyrics().SungText().toStdString() + "|" + Lyrics().RestText().toStdString() + " / " +
+           Lyrics().NextText().toStdString();
+  }
+  void PressToggle() { QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier); }
+
+  ConfigHome config;  // constructed before SetUp installs the desktop
+  LyricsView* view = nullptr;
+};
+
+TEST_F(LyricsViewTest, CtrlTOpensAndClosesTheWindowAndKeepsTheChoice) {
+  EXPECT_FALSE(Lyrics().isVisible());
+  PressToggle();
+  ASSERT_TRUE(Lyrics().isVisible());
+  EXPECT_TRUE(Lyrics().isWindow()) << "a window of its own, not a part of the player's";
+  EXPECT_GT(Lyrics().geometry().top(), window->frameGeometry().bottom())
+      << "below the player, covering nothing";
+  EXPECT_EQ(ReadRaw(config.StateFile()), "Open=1\n");
+  EXPECT_EQ(Lyrics().MessageText().toStdString(), "Nessun brano.");
+  PressToggle();
+  EXPECT_FALSE(Lyrics().isVisible());
+  EXPECT_EQ(ReadRaw(config.StateFile()), "Open=0\n");
+  EXPECT_NE(window->accessibleDescription().indexOf(QStringLiteral("Ctrl+T")), -1);
+
+  // Its own close button closes it for the next run too.
+  PressToggle();
+  ASSERT_TRUE(Lyrics().isVisible());
+  Lyrics().close();
+  EXPECT_EQ(ReadRaw(config.StateFile()), "Open=0\n");
+}
+
+TEST_F(LyricsViewTest, TheSungPartFollowsPlayPauseSeekAndTheNextSong) {
+  SungSong("twinkle.kar");
+  MakeList({"plain.mid"});
+  PressToggle();
+  ClickRow(0);
+  Click(window->CmdPlay);
+  ASSERT_EQ(State(), "Playing");
+  ASSERT_TRUE(WaitFor([&] { return view->TimerRunning(); }));
+  EXPECT_EQ(Shown(), "|Twinkle twinkle / little star") << "before the first piece";
+
+  fake.Advance(768 * 2 + 100);  // just past the second piece
+  ASSERT_TRUE(WaitFor([&] { return Lyrics().SungText() == "Twinkle "; })) << Shown();
+  EXPECT_EQ(Shown(), "Twinkle |twinkle / little star");
+
+  fake.Advance(768 * 3);  // past the fifth: the second line
+  ASSERT_TRUE(WaitFor([&] { return Lyrics().SungText() == "lit"; })) << Shown();
+  EXPECT_EQ(Shown(), "lit|tle star / ");
+
+  // Paused the timer stops, and the words stay where the song stopped.
+  Click(window->CmdPause);
+  ASSERT_EQ(State(), "Paused");
+  ASSERT_TRUE(WaitFor([&] { return !view->TimerRunning(); }));
+  EXPECT_EQ(Shown(), "lit|tle star / ");
+
+  // A seek while paused moves the words to the point the song resumes from.
+  control->SetPositionUs(1'600'000);  // past the third piece (1.5 s)
+  ASSERT_TRUE(WaitFor([&] { return Lyrics().SungText() == "Twinkle twin"; })) << Shown();
+
+  // The next song has no words: the window says so.
+  control->Next();
+  ASSERT_TRUE(WaitFor([&] { return Lyrics().MessageText() == "Questo brano non ha testo."; }))
+      << Lyrics().MessageText().toStdString();
+
+  // Closed, nothing runs whatever plays.
+  PressToggle();
+  EXPECT_FALSE(view->TimerRunning());
+}
+
+TEST_F(LyricsViewTest, TheDesktopSeesTheWholeText) {
+  SungSong("twinkle.kar");
+  ClickRow(0);
+  Click(window->CmdPlay);
+  ASSERT_EQ(State(), "Playing");
+  QObject object;
+  MprisPlayer mpris(&object, *control);
+  ASSERT_TRUE(WaitFor([&] { return mpris.Metadata().contains(QStringLiteral("xesam:asText")); }));
+  EXPECT_EQ(mpris.Metadata().value(QStringLiteral("xesam:asText")).toString().toStdString(),
+            "Twinkle twinkle\nlittle star");
+}
+
+TEST(LyricPlace, IsTheLineOfTheLastPieceSung) {
+  const std::vector<LyricLine> lines{{0, 3, false}, {3, 2, false}};
+  const std::vector<double> seconds{1.0, 2.0, 3.0, 4.0, 5.0};
+  struct Case {
+    double position;
+    LyricPlace place;
+  };
+  const Case cases[] = {{0.0, {0, 0}}, {0.999, {0, 0}}, {1.0, {0, 1}}, {2.5, {0, 2}},
+                        {3.9, {0, 3}}, {4.0, {1, 1}},   {9.0, {1, 2}}, {-1.0, {0, 0}}};
+  for (const Case& c : cases) {
+    const LyricPlace got = LyricPlaceAt(lines, seconds, c.position);
+    EXPECT_EQ(got.Line, c.place.Line) << c.position;
+    EXPECT_EQ(got.Sung, c.place.Sung) << c.position;
+  }
+}
+
+}  // namespace
+}  // namespace tw::test
