@@ -41,9 +41,10 @@ class ShapeItem;
 // wires them to the events. Every command shows its failures through the one
 // error trap, Trapped (platform/dialogs/ErrorTrap.h). The members live in:
 //   FrmPlayer.cpp           the controls and their design data, the events'
-//                           wiring and the list's event filter, Form_Load and
-//                           Form_Unload (closeEvent), CmbPort_Click, the
-//                           engine's reaches but DXCallback, the settings' view
+//                           wiring and the list's event filter, Form_Load,
+//                           StartEngine and Form_Unload (closeEvent),
+//                           CmbPort_Click, the engine's reaches but
+//                           DXCallback, the settings' view
 //   FrmPlayerPlaylist.cpp   OpenFiles, CmdOpen_Click, CmdAdd_Click,
 //                           CmdSave_Click and the play list's view
 //   FrmPlayerTransport.cpp  CmdStop_Click, CmdPause_Click, CmdPlay_Click,
