@@ -41,12 +41,10 @@ struct Player {
     tw::MdlDirectX7::SetDirectXFactory([h = host] { return tw::CreateDirectX7(h); });
     tw::MdlCodice::ResetForTests();
     window = std::make_unique<tw::FrmPlayer>();
-    tw::MdlDirectX7::SetEngineWindow(window.get());
-    tw::MdlDirectX7::InitPerformance();
+    window->StartEngine();
   }
   ~Player() {
-    tw::MdlDirectX7::SetEngineWindow(nullptr);
-    window.reset();
+    window.reset();  // unlinks the engine as it goes
     tw::MdlDirectX7::ResetForTests();
     tw::MdlCodice::ResetForTests();
   }

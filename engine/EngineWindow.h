@@ -27,9 +27,12 @@ class EngineWindow {
   //                                    song restarts (SeekSong, SeekSeconds)
   //        app/window/FrmPlayerPositionTimer.cpp  Timer1_Timer, a tick that
   //                                    fails stops the display before its box
-  // The engine switches it through SetTimer1 in MdlDirectX7.cpp; the play
-  // list through PlaylistWindow, which the window implements with this same
-  // member. Switching on a timer that runs leaves it on its beat.
+  // The engine switches it through SetTimer1 in MdlDirectX7.cpp, in the
+  // operations the window's commands call through its PlayerEngine
+  // (SongEngine.h); the play list through PlaylistWindow, which the window
+  // implements with this same member. Nothing else switches it: the desktop
+  // reaches it only through the window's commands. Switching on a timer that
+  // runs leaves it on its beat.
   virtual void SetTimer1Enabled(bool enabled) = 0;
 };
 

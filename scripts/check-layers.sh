@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that the folders are layers: every source file of ours includes our
 # headers only from its own folder or from folders of a lower layer, and the
-# GUI-free folders include no Qt header. Exits non-zero, naming each include
-# that breaks the rule. The layers are the README's Architecture section,
+# GUI-free folders include no Qt header; and that the window, the desktop and
+# the play list reach the engine by one route (see below). Exits non-zero,
+# naming each place that breaks a rule. The layers are the README's Architecture section,
 # top to bottom; a folder on a row may not include a folder on the same row.
 # Usage: scripts/check-layers.sh   (from anywhere; reads the files git knows)
 set -euo pipefail
@@ -70,8 +71,36 @@ for dir in "${gui_free[@]}"; do
   done < <(git ls-files "$dir/*.cpp" "$dir/*.h" | xargs -r grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' || true)
 done
 
+# One route into the engine. The window reaches it through its PlayerEngine
+# (engine/SongEngine.h), the adapter MdlDirectX7Engine held in one place,
+# FrmPlayer.h; the play list through SongEngine; the desktop's features only
+# through the window's operations, so they include no engine header at all.
+# main.cpp keeps the program's wiring with the module itself: the platform's
+# factory installed before the window, the engine shut down after the event
+# loop.
+route_fault() {
+  echo "$1: $2"
+  faults=$((faults + 1))
+}
+while IFS=: read -r file line text; do
+  case "$file" in
+    app/main.cpp) ;;
+    *) route_fault "$file:$line" "calls the engine's module, not the window's route (${text#"${text%%[![:space:]]*}"})" ;;
+  esac
+done < <(git ls-files 'app/*.cpp' 'app/*.h' 'playlist/*.cpp' 'playlist/*.h' |
+  xargs -r grep -n -E 'MdlDirectX7::|#[[:space:]]*include[[:space:]]*"engine/MdlDirectX7\.h"' || true)
+while IFS=: read -r file line _; do
+  [[ "$file" == app/window/FrmPlayer.h ]] && continue
+  route_fault "$file:$line" "names the engine's adapter, which only FrmPlayer.h holds"
+done < <(git ls-files 'app/*.cpp' 'app/*.h' 'playlist/*.cpp' 'playlist/*.h' |
+  xargs -r grep -n -w 'MdlDirectX7Engine' || true)
+while IFS=: read -r file line _; do
+  route_fault "$file:$line" "the desktop includes an engine header; it drives the window's operations instead"
+done < <(git ls-files 'app/desktop/*.cpp' 'app/desktop/*.h' |
+  xargs -r grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"engine/' || true)
+
 if ((faults > 0)); then
-  echo "check-layers: $faults include(s) break the layers" >&2
+  echo "check-layers: $faults fault(s) in the layers or the route into the engine" >&2
   exit 1
 fi
-echo "check-layers: every include goes down"
+echo "check-layers: every include goes down, and one route leads into the engine"

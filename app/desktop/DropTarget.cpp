@@ -11,7 +11,6 @@
 #include "app/desktop/PlayerControl.h"
 #include "app/window/FrmPlayer.h"
 #include "common/Error.h"
-#include "engine/MdlDirectX7.h"
 #include "platform/dialogs/MsgBox.h"
 #include "playlist/FileUrl.h"
 #include "playlist/PlaylistFile.h"
@@ -77,7 +76,7 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
             MdlCodice::CheckReadableFile(path);
             if (IsSoundFontName(path)) {
               // A SoundFont is no song: it becomes the synthesizer's sound.
-              MdlDirectX7::UseSoundFont(path);
+              window_.UseSoundFont(path);
               continue;
             }
             names.push_back(path);

@@ -13,7 +13,6 @@
 #include "app/window/FrmPlayer.h"
 #include "app/window/LyricsWindow.h"
 #include "common/Error.h"
-#include "engine/MdlDirectX7.h"
 #include "settings/LyricsWindowState.h"
 
 namespace tw {
@@ -28,6 +27,8 @@ constexpr int kTickMs = 20;
 // Ctrl+Q, and the list's and knobs' own keys).
 const QKeySequence kToggleKey(Qt::CTRL | Qt::Key_T);
 constexpr int kGapBelowPlayer = 8;  // pixels
+// A point before the song's beginning: nothing sung (a stopped song).
+constexpr double kNothingSung = -1.0;
 
 }  // namespace
 
@@ -126,11 +127,8 @@ void LyricsView::Follow() {
     std::vector<LyricSyllable> words;
     std::vector<double> seconds;
     try {
-      words = MdlDirectX7::SongLyrics();
-      seconds.reserve(words.size());
-      for (const LyricSyllable& w : words) {
-        seconds.push_back(MdlDirectX7::SecondsAt(w.Time));
-      }
+      words = control_.Window().SongLyrics();
+      seconds = control_.Window().LyricSeconds(words);
     } catch (const Error&) {
       // A song the engine cannot time shows as one without words.
       words.clear();
@@ -150,18 +148,18 @@ void LyricsView::Follow() {
       return;
     case PlayerControl::Status::Paused:
       timer_->stop();
-      window_->ShowAt(MdlDirectX7::StartOffsetSeconds());
+      window_->ShowAt(control_.Window().SongPoint().value_or(kNothingSung));
       return;
     case PlayerControl::Status::Stopped:
       timer_->stop();
-      window_->ShowAt(-1.0);  // from the beginning, nothing sung
+      window_->ShowAt(kNothingSung);
       return;
   }
 }
 
 void LyricsView::Tick() {
   try {
-    window_->ShowAt(MdlDirectX7::PositionSeconds());
+    window_->ShowAt(control_.Window().SongPoint().value_or(kNothingSung));
   } catch (const Error&) {
     // No song plays any more (a failure stopped it): the next change says so.
     timer_->stop();

@@ -14,7 +14,6 @@
 #include "common/Error.h"
 #include "common/Lyric.h"
 #include "common/Numeric.h"
-#include "engine/MdlDirectX7.h"
 #include "platform/dialogs/ErrorTrap.h"
 #include "platform/dialogs/MsgBox.h"
 #include "playlist/MdlCodice.h"
@@ -76,7 +75,7 @@ void PlayerControl::NoteChange() {
       track_.Path = path;
       track_.Title = window_.PlayingTitle();
       track_.LengthUs = static_cast<std::int64_t>(std::llround(window_.SongSeconds() * kMicrosPerSecond));
-      track_.Words = LyricText(MdlDirectX7::SongLyrics());
+      track_.Words = LyricText(window_.SongLyrics());
     }
   }
   if (changePending_) {

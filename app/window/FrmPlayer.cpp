@@ -25,7 +25,6 @@
 #include "common/Error.h"
 #include "common/Numeric.h"
 #include "common/Twips.h"
-#include "engine/MdlDirectX7.h"
 #include "platform/dialogs/ErrorTrap.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/process/Process.h"
@@ -81,8 +80,8 @@ FrmPlayer::FrmPlayer(QWidget* parent)
 
 FrmPlayer::~FrmPlayer() {
   // The engine must not reach a window that is gone.
-  if (loaded_) {
-    MdlDirectX7::SetEngineWindow(nullptr);
+  if (engineLinked_) {
+    engine_.SetEngineWindow(nullptr);
   }
   // The helpers that watch the controls (the desktop's keys, drops and media
   // controls, the timer) go first, while this is still a whole window: the
@@ -254,16 +253,15 @@ bool FrmPlayer::eventFilter(QObject* watched, QEvent* event) {
 void FrmPlayer::Form_Load() {
   setWindowTitle(QString::fromStdString(FormTitle(kVersionMajor, kVersionMinor, kVersionRevision)));
 
-  MdlDirectX7::SetEngineWindow(this);
   loaded_ = true;
   // A start-up step that fails shows why and lets the window go on: the user
   // sees the window and the reason, and later commands report their own
   // failures. Without a performance the port list and the volume could only
   // repeat the failure just shown, so they wait for the next one.
-  if (Trapped([] { MdlDirectX7::InitPerformance(); })) {
+  if (Trapped([this] { StartEngine(); })) {
     Trapped([this] {
       std::vector<std::string> ports;
-      MdlDirectX7::GetPortNames(ports);
+      engine_.GetPortNames(ports);
       for (std::size_t i = 1; i < ports.size(); ++i) {
         CmbPort->addItem(QString::fromStdString(std::to_string(i) + " - ") + QString::fromUtf8(ports[i]));
       }
@@ -272,7 +270,7 @@ void FrmPlayer::Form_Load() {
     // chosen and the synthesizer's name in the text.
     CmbPort->setCurrentIndex(-1);
     CmbPort->setEditText(QString::fromUtf8(kPortBoxText));
-    Trapped([] { MdlDirectX7::SetVolume(50); });
+    Trapped([this] { engine_.SetVolume(50); });
   }
 
   LoadSettings(*this);
@@ -286,6 +284,12 @@ void FrmPlayer::Form_Load() {
   }
 }
 
+void FrmPlayer::StartEngine() {
+  engine_.SetEngineWindow(this);
+  engineLinked_ = true;
+  engine_.InitPerformance();
+}
+
 void FrmPlayer::Form_Unload() {
   if (!loaded_) {
     return;
@@ -297,7 +301,8 @@ void FrmPlayer::Form_Unload() {
 void FrmPlayer::closeEvent(QCloseEvent* event) {
   Form_Unload();
   loaded_ = false;
-  MdlDirectX7::SetEngineWindow(nullptr);
+  engine_.SetEngineWindow(nullptr);
+  engineLinked_ = false;
   event->accept();
 }
 
@@ -306,7 +311,7 @@ void FrmPlayer::closeEvent(QCloseEvent* event) {
 // box keeps the entry chosen.
 void FrmPlayer::CmbPort_Click() {
   const std::string text = CmbPort->currentText().toStdString();
-  Trapped([&] { MdlDirectX7::SelectPort(CInt(LeadingNumber(text))); });
+  Trapped([&] { engine_.SelectPort(CInt(LeadingNumber(text))); });
 }
 
 std::uintptr_t FrmPlayer::WindowHandle() { return static_cast<std::uintptr_t>(winId()); }

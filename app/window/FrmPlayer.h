@@ -2,10 +2,12 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/KnobTrack.h"
+#include "common/Lyric.h"
 #include "engine/EngineWindow.h"
 #include "engine/MdlDirectX7Engine.h"
 #include "engine/MusicPlatform.h"
@@ -39,9 +41,10 @@ class ShapeItem;
 // wires them to the events. Every command shows its failures through the one
 // error trap, Trapped (platform/dialogs/ErrorTrap.h). The members live in:
 //   FrmPlayer.cpp           the controls and their design data, the events'
-//                           wiring and the list's event filter, Form_Load and
-//                           Form_Unload (closeEvent), CmbPort_Click, the
-//                           engine's reaches but DXCallback, the settings' view
+//                           wiring and the list's event filter, Form_Load,
+//                           StartEngine and Form_Unload (closeEvent),
+//                           CmbPort_Click, the engine's reaches but
+//                           DXCallback, the settings' view
 //   FrmPlayerPlaylist.cpp   OpenFiles, CmdOpen_Click, CmdAdd_Click,
 //                           CmdSave_Click and the play list's view
 //   FrmPlayerTransport.cpp  CmdStop_Click, CmdPause_Click, CmdPlay_Click,
@@ -52,6 +55,11 @@ class ShapeItem;
 //   FrmPlayerOpenNames.cpp  several names: the command line, a drop, a second launch
 //   FrmPlayerOperations.cpp the operations for callers outside the window
 // LstFiles is a FileListBox (FileListBox.h), which keeps its selected row.
+//
+// The window reaches the engine through one route, its PlayerEngine (the
+// private engine_, engine/SongEngine.h), which it hands to the play list's
+// commands; callers outside the window reach the engine only through the
+// window's operations.
 //
 // Everything runs on the GUI thread; the engine's notifications arrive there
 // as calls of DXCallback from its event loop.
@@ -72,6 +80,10 @@ class FrmPlayer : public QWidget,
   // The window's load: title, engine, port box, volume 50, settings, command
   // line. Called once, before the window is shown.
   void Form_Load();
+  // The engine's part of the load: links the engine to this window (until
+  // the window closes or goes) and builds its first performance. A failure
+  // raises its error; Form_Load shows it.
+  void StartEngine();
   // The window's unload: the Stop command, then the settings are written.
   // Runs from the close event, once per load; closing is never refused.
   void Form_Unload();
@@ -130,6 +142,18 @@ class FrmPlayer : public QWidget,
   // it, and its own name (its first track's), else the file's name.
   std::string PlayingPath() const;
   std::string PlayingTitle() const;
+  // The point the song has reached, unrounded, as its words are timed:
+  // playing, where it plays; paused, where it resumes; stopped, none. A
+  // failure of the engine raises its error.
+  std::optional<double> SongPoint() const;
+  // The words of the song loaded (none before any song, and for a song
+  // without words), and the second of the song at which each is sung, on the
+  // clock of SongPoint. A failure of the engine raises its error.
+  std::vector<LyricSyllable> SongLyrics() const;
+  std::vector<double> LyricSeconds(const std::vector<LyricSyllable>& words) const;
+  // Makes a file the synthesizer's SoundFont from now on; a file that is no
+  // SoundFont raises its error and the old one stays. The song playing goes on.
+  void UseSoundFont(const std::string& path);
   // Whether a row of the play list is selected.
   bool HasSelectedRow() const;
   // The knobs' tracks.
@@ -222,9 +246,6 @@ class FrmPlayer : public QWidget,
   std::int32_t VolumeGrabX = 0;
   std::int32_t SeekGrabX = 0;
 
-  // The engine as the play list's commands use it.
-  MdlDirectX7Engine Engine;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -239,6 +260,11 @@ class FrmPlayer : public QWidget,
   void DragSeekKnobTo(float left);
 
   bool loaded_ = false;
+  // StartEngine linked the engine to this window, which unlinks it before
+  // it goes.
+  bool engineLinked_ = false;
+  // The engine, the window's one route into it (see the class comment).
+  MdlDirectX7Engine engine_;
 
   // --- Transport (FrmPlayerTransport.cpp): notifications held while a command runs ----
   // The notifications themselves wait in the engine's queue; the window only

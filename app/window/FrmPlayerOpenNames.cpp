@@ -8,6 +8,7 @@
 #include "app/window/FrmPlayer.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
+#include "engine/SongEngine.h"
 #include "platform/dialogs/ErrorTrap.h"
 #include "playlist/MdlCodice.h"
 #include "playlist/OpenFiles.h"
@@ -20,13 +21,13 @@ namespace {
 // A full list (32,767 entries) refuses every further entry with an overflow:
 // a shell's "dir/*.mid" of 40,000 files would show thousands of boxes, one
 // per name. The first overflow is said once and the names after it are left.
-void AddEach(FrmPlayer& window, const std::vector<std::string>& names) {
+void AddEach(FrmPlayer& window, SongEngine& engine, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     if (name.empty()) {
       continue;
     }
     try {
-      MdlCodice::OpenFilesOrRaise(window, window.Engine, window.CmDlg, kFalse, name);
+      MdlCodice::OpenFilesOrRaise(window, engine, window.CmDlg, kFalse, name);
     } catch (const std::exception& failure) {
       ShowCaughtFailure();
       const auto* error = dynamic_cast<const Error*>(&failure);
@@ -37,10 +38,10 @@ void AddEach(FrmPlayer& window, const std::vector<std::string>& names) {
   }
 }
 
-void PlayFirst(FrmPlayer& window) {
+void PlayFirst(FrmPlayer& window, SongEngine& engine) {
   if (window.ListRowCount() >= 1) {
     MdlCodice::CurrentIndex = 1;
-    MdlCodice::PlayEntry(window, window.Engine);
+    MdlCodice::PlayEntry(window, engine);
   }
 }
 
@@ -50,15 +51,15 @@ void PlayFirst(FrmPlayer& window) {
 // starts, and goes on when the new list is empty.
 void FrmPlayer::OpenNames(const std::vector<std::string>& names) {
   MdlCodice::ClearEntries(*this);
-  AddEach(*this, names);
-  PlayFirst(*this);
+  AddEach(*this, engine_, names);
+  PlayFirst(*this, engine_);
 }
 
 void FrmPlayer::AddNames(const std::vector<std::string>& names) {
   const bool wasEmpty = ListRowCount() == 0;
-  AddEach(*this, names);
+  AddEach(*this, engine_, names);
   if (wasEmpty) {
-    PlayFirst(*this);
+    PlayFirst(*this, engine_);
   }
 }
 

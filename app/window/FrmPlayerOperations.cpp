@@ -1,12 +1,16 @@
 // FrmPlayer's operations for callers outside the window (the media controls,
-// the keys, screen readers): the transport state, clicks on the transport
-// buttons, the loop mode, the knobs as fractions of their travel, a seek to
-// a time, and the song that plays. Each runs the window's own commands, so
-// the window shows the true state whoever acted.
+// the keys, screen readers, the lyrics, drops): the transport state, clicks
+// on the transport buttons, the loop mode, the knobs as fractions of their
+// travel, a seek to a time, the song that plays with its point and words,
+// and the SoundFont. Each runs the window's own commands, so the window shows
+// the true state whoever acted; none of those callers reaches the engine
+// but through these.
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "app/window/DrawnItems.h"
 #include "app/window/FrmPlayer.h"
@@ -14,7 +18,6 @@
 #include "app/window/ShownName.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
-#include "engine/MdlDirectX7.h"
 #include "platform/midifile/SongTitle.h"
 #include "playlist/MdlCodice.h"
 #include "widgets/imgbtn/ImgBtn.h"
@@ -95,22 +98,25 @@ void FrmPlayer::StepSeekKnob(double fraction) {
 }
 
 double FrmPlayer::SongSeconds() const {
-  return MdlDirectX7::HasSegment() ? std::max(MdlDirectX7::Duration(), 0.0) : 0.0;
+  return engine_.HasSegment() ? std::max(engine_.Duration(), 0.0) : 0.0;
+}
+
+std::optional<double> FrmPlayer::SongPoint() const {
+  switch (Transport()) {
+    case TransportState::Playing:
+      return engine_.PositionSeconds();
+    case TransportState::Paused:
+      return engine_.StartOffsetSeconds();
+    case TransportState::Stopped:
+      break;
+  }
+  return std::nullopt;
 }
 
 double FrmPlayer::PositionSeconds() const {
   double seconds = 0;
   try {
-    switch (Transport()) {
-      case TransportState::Playing:
-        seconds = MdlDirectX7::PositionSeconds();
-        break;
-      case TransportState::Paused:
-        seconds = MdlDirectX7::StartOffsetSeconds();
-        break;
-      case TransportState::Stopped:
-        break;
-    }
+    seconds = SongPoint().value_or(0.0);
   } catch (const Error&) {
     seconds = 0;  // no performance or song: nothing has played
   }
@@ -118,10 +124,10 @@ double FrmPlayer::PositionSeconds() const {
 }
 
 void FrmPlayer::SeekToSeconds(double seconds) {
-  const double duration = MdlDirectX7::Duration();
+  const double duration = engine_.Duration();
   seconds = std::clamp(seconds, 0.0, duration);
   // The engine restarts for 1 exactly, as for the seek knob.
-  MdlDirectX7::SeekSeconds(Transport() == TransportState::Playing ? 1 : 0, seconds);
+  engine_.SeekSeconds(Transport() == TransportState::Playing ? 1 : 0, seconds);
   // Paused, no tick moves the knob: it is put at the new point here.
   ImgSeek->SetLeft(
       static_cast<float>(duration > 0 ? SeekTrack().LeftAt(seconds / duration) : SeekTrack().X1));
@@ -140,6 +146,19 @@ std::string FrmPlayer::PlayingPath() const {
   }
   return shown.toStdString();
 }
+
+std::vector<LyricSyllable> FrmPlayer::SongLyrics() const { return engine_.SongLyrics(); }
+
+std::vector<double> FrmPlayer::LyricSeconds(const std::vector<LyricSyllable>& words) const {
+  std::vector<double> seconds;
+  seconds.reserve(words.size());
+  for (const LyricSyllable& word : words) {
+    seconds.push_back(engine_.SecondsAt(word.Time));
+  }
+  return seconds;
+}
+
+void FrmPlayer::UseSoundFont(const std::string& path) { engine_.UseSoundFont(path); }
 
 bool FrmPlayer::HasSelectedRow() const { return !LstFiles->selectedItems().isEmpty(); }
 

@@ -17,11 +17,11 @@
 namespace tw {
 
 void FrmPlayer::OpenFiles(std::int16_t EmptyList, const std::string& FileName) {
-  MdlCodice::OpenFiles(*this, Engine, CmDlg, EmptyList, FileName);
+  MdlCodice::OpenFiles(*this, engine_, CmDlg, EmptyList, FileName);
 }
 
-void FrmPlayer::CmdOpen_Click() { MdlCodice::OpenCommand(*this, Engine, CmDlg); }
-void FrmPlayer::CmdAdd_Click() { MdlCodice::AddCommand(*this, Engine, CmDlg); }
+void FrmPlayer::CmdOpen_Click() { MdlCodice::OpenCommand(*this, engine_, CmDlg); }
+void FrmPlayer::CmdAdd_Click() { MdlCodice::AddCommand(*this, engine_, CmDlg); }
 void FrmPlayer::CmdSave_Click() { MdlCodice::SavePlaylistCommand(CmDlg); }
 
 void FrmPlayer::AddListRow(const std::string& name) { LstFiles->addItem(ShownName(name)); }

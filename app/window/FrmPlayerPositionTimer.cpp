@@ -7,7 +7,6 @@
 #include "app/window/DrawnItems.h"
 #include "app/window/FrmPlayer.h"
 #include "common/TimeText.h"
-#include "engine/MdlDirectX7.h"
 #include "platform/dialogs/ErrorTrap.h"
 
 namespace tw {
@@ -34,8 +33,8 @@ float SeekKnobLeft(float pos, float dur, const KnobTrack& track) {
 void FrmPlayer::Timer1_Timer() {
   Trapped([&] {
     try {
-      const std::int32_t position = MdlDirectX7::GetPosition();
-      const std::int32_t duration = MdlDirectX7::GetDuration();
+      const std::int32_t position = engine_.GetPosition();
+      const std::int32_t duration = engine_.GetDuration();
       // The text changes once a second: writing the same text again would
       // repaint the box at every tick and drop a selection the user made in it.
       const QString text = QString::fromStdString(FormatHms(position));

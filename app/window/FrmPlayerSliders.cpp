@@ -11,7 +11,6 @@
 #include "common/Error.h"
 #include "common/KnobTrack.h"
 #include "common/Numeric.h"
-#include "engine/MdlDirectX7.h"
 #include "platform/dialogs/ErrorTrap.h"
 #include "widgets/imgbtn/ImgBtn.h"
 #include "widgets/imgbtn/MouseCodes.h"
@@ -66,7 +65,7 @@ void FrmPlayer::ImgVolume_MouseMove(std::int16_t Button, std::int16_t /*Shift*/,
   if (Button != kLeftButton) {
     return;
   }
-  Trapped([&] { MdlDirectX7::SetVolume(ToLevel(DragKnob(*ImgVolume, *LnVolume, X, VolumeGrabX))); });
+  Trapped([&] { engine_.SetVolume(ToLevel(DragKnob(*ImgVolume, *LnVolume, X, VolumeGrabX))); });
 }
 
 // Every move restarts a playing song at the knob's point, even when that point
@@ -79,9 +78,9 @@ void FrmPlayer::ImgSeek_MouseMove(std::int16_t Button, std::int16_t /*Shift*/, f
   }
   Trapped([&] {
     const std::int32_t percent = DragKnob(*ImgSeek, *LnSeek, X, SeekGrabX);
-    if (MdlDirectX7::HasSegment()) {
+    if (engine_.HasSegment()) {
       // The engine restarts for 1 exactly, not for the button's -1.
-      MdlDirectX7::SeekSong(CmdPlay->Value() == kTrue ? 1 : 0, percent);
+      engine_.SeekSong(CmdPlay->Value() == kTrue ? 1 : 0, percent);
     }
   });
 }

@@ -14,7 +14,6 @@
 #include "app/window/FrmPlayer.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
-#include "engine/MdlDirectX7.h"
 #include "platform/dialogs/ErrorTrap.h"
 #include "platform/dialogs/MsgBox.h"
 #include "playlist/MdlCodice.h"
@@ -97,7 +96,7 @@ void FrmPlayer::ReleaseHeldNotifications() {
 // the Stopped state and the port can be chosen again. The information panel
 // and the seek knob keep what they showed. Closing the window runs it too.
 void FrmPlayer::CmdStop_Click() {
-  MdlDirectX7::StopSong();
+  engine_.StopSong();
   CmdStop->SetValue(kTrue);
   CmdPlay->SetValue(kFalse);
   CmdPause->SetValue(kFalse);
@@ -115,11 +114,11 @@ void FrmPlayer::CmdPause_Click() {
       MsgBox(kPlayFirst, kVbInformation);
       CmdPause->SetValue(kFalse);
     } else if (CmdPause->Value() == kTrue) {
-      MdlDirectX7::PauseSong(true);
+      engine_.PauseSong(true);
       CmdStop->SetValue(kFalse);
       CmdPlay->SetValue(kFalse);
     } else {
-      MdlDirectX7::PauseSong(false);
+      engine_.PauseSong(false);
       CmdStop->SetValue(kFalse);
       CmdPlay->SetValue(kTrue);
     }
@@ -153,7 +152,7 @@ void FrmPlayer::CmdPlay_Click() {
   // for ever, one message after another: one full pass without success stops.
   int failures = 0;
   for (;;) {
-    if (MdlCodice::PlayEntry(*this, Engine) == kTrue) {
+    if (MdlCodice::PlayEntry(*this, engine_) == kTrue) {
       return;
     }
     ++failures;
@@ -195,7 +194,7 @@ void FrmPlayer::DXCallback(std::int32_t eventid) {
   Trapped([&] {
     DMUS_NOTIFICATION_PMSG record{};
     try {
-      MdlDirectX7::ReadNotification(record);
+      engine_.ReadNotification(record);
     } catch (const Error& e) {
       // The platform has no sound left to play with: the song stops as the
       // Stop command stops it (buttons, timer, media controls), and then the
@@ -214,7 +213,7 @@ void FrmPlayer::DXCallback(std::int32_t eventid) {
         SetCurrentIndex(next);
         CmdStop_Click();
         if (next <= LstFiles->count()) {
-          MdlCodice::PlayEntry(*this, Engine);
+          MdlCodice::PlayEntry(*this, engine_);
         }
         break;
       }

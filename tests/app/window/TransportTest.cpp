@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "common/Error.h"
@@ -185,6 +186,24 @@ TEST_F(TransportTest, PauseKeepsThePointAndThePositionGoesOnFromIt) {
   EXPECT_TRUE(window->Timer1->isActive());
   fake.Advance(5 * kTicksPerSecondAt120);
   EXPECT_EQ(MdlDirectX7::GetPosition(), 15);
+}
+
+// The point the lyrics follow: where a playing song is, where a paused one
+// resumes (time passing while paused moves nothing), none once stopped.
+TEST_F(TransportTest, TheSongPointFollowsPlayPauseAndStop) {
+  MakeList({"a.mid"});
+  EXPECT_EQ(window->SongPoint(), std::nullopt) << "nothing played yet";
+  DoubleClickRow(0);
+  fake.Advance(10 * kTicksPerSecondAt120 + 768);
+  // The song starts at its tick 1: 16129 ticks at 1536 a second.
+  ASSERT_TRUE(window->SongPoint().has_value());
+  EXPECT_DOUBLE_EQ(*window->SongPoint(), 16129.0 / 1536.0);
+  Click(window->CmdPause);
+  fake.Advance(7 * kTicksPerSecondAt120);
+  ASSERT_TRUE(window->SongPoint().has_value());
+  EXPECT_DOUBLE_EQ(*window->SongPoint(), 16129.0 / 1536.0);
+  Click(window->CmdStop);
+  EXPECT_EQ(window->SongPoint(), std::nullopt);
 }
 
 // --- Play with nothing selected ----------------------------------------------
