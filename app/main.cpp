@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/MusicModuleLoader.h"
 #include "app/StartupReader.h"
 #include "app/desktop/Desktop.h"
 #include "app/desktop/SingleInstance.h"
@@ -8,15 +9,19 @@
 #include "app/desktop/TerminationSignals.h"
 #include "app/window/FrmPlayer.h"
 #include "engine/MdlDirectX7.h"
-#include "platform/music/Platform.h"
 #include "platform/process/Process.h"
 #include "platform/ui/QtFileDialog.h"
 #include "platform/ui/QtMsgBox.h"
 
 int main(int argc, char** argv) {
-  // The fonts' and the sound system's configuration are read while the
-  // window is built.
-  const tw::StartupReader reader(&tw::ReadMusicConfiguration);
+  // The fonts' configuration, the music module and the sound system's
+  // configuration are read while the window is built.
+  const tw::StartupReader reader([] {
+    tw::OpenMusicModule();
+    if (const tw::MusicModuleEntry* music = tw::OpenedMusicModule()) {
+      music->ReadMusicConfiguration();
+    }
+  });
   tw::InitProcess(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tunewheel"));
@@ -24,9 +29,7 @@ int main(int argc, char** argv) {
   // The SoundFont chosen for this run is the synthesizer's; the other
   // arguments name songs, here or for the player already running.
   std::vector<std::string> args = tw::Arguments();
-  if (const std::optional<std::string> soundFont = tw::TakeSoundFontOption(args)) {
-    tw::ChooseSoundFontForThisRun(*soundFont);
-  }
+  const std::optional<std::string> soundFont = tw::TakeSoundFontOption(args);
   tw::SetArguments(std::move(args));
   // A player already running takes this launch's files and comes forward.
   tw::SingleInstance instance;
@@ -35,7 +38,16 @@ int main(int argc, char** argv) {
   }
   tw::InstallQtMsgBox();
   tw::InstallQtFileDialog();
-  tw::MdlDirectX7::SetDirectXFactory([] { return tw::CreateDirectX7(); });
+  // The window's first performance asks for the music platform: the module
+  // is open by then, or is waited for (a module that cannot be opened is a
+  // failure the window shows).
+  tw::MdlDirectX7::SetDirectXFactory([soundFont] {
+    const tw::MusicModuleEntry& music = tw::MusicModule();
+    if (soundFont) {
+      music.ChooseSoundFontForThisRun(*soundFont);
+    }
+    return music.CreateDirectX7();
+  });
 
   int code = 0;
   {
@@ -55,6 +67,8 @@ int main(int argc, char** argv) {
     tw::MdlDirectX7::Shutdown();
   }
   // Then the synthesizer and its audio thread, before the application object.
-  tw::ShutdownMusicPlatform();
+  if (const tw::MusicModuleEntry* music = tw::OpenedMusicModule()) {
+    music->ShutdownMusicPlatform();
+  }
   return code;
 }
