@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <thread>
 
 #include "app/MusicModuleLoader.h"
 #include "app/StartupReader.h"
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = tw::Arguments();
   const std::optional<std::string> soundFont = tw::TakeSoundFontOption(args);
   tw::SetArguments(std::move(args));
+  // Qt's image format plugins, which the window's first picture would load
+  // on this thread, load while it reaches the session bus (Qt's plugin loader
+  // serves any thread and hands its plugins to this one).
+  const std::jthread imagePlugins([] { static_cast<void>(QImageReader::supportedImageFormats()); });
   // A player already running takes this launch's files and comes forward.
   tw::SingleInstance instance;
   if (instance.HandOver(tw::Arguments())) {
