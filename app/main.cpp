@@ -16,14 +16,8 @@
 #include "platform/ui/QtMsgBox.h"
 
 int main(int argc, char** argv) {
-  // The fonts' configuration, the music module and the sound system's
-  // configuration are read while the window is built.
-  const tw::StartupReader reader([] {
-    tw::OpenMusicModule();
-    if (const tw::MusicModuleEntry* music = tw::OpenedMusicModule()) {
-      music->ReadMusicConfiguration();
-    }
-  });
+  // The fonts' configuration is read while the application object is made.
+  const tw::StartupReader reader(nullptr);
   tw::InitProcess(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tunewheel"));
@@ -33,10 +27,20 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = tw::Arguments();
   const std::optional<std::string> soundFont = tw::TakeSoundFontOption(args);
   tw::SetArguments(std::move(args));
-  // Qt's image format plugins, which the window's first picture would load
-  // on this thread, load while it reaches the session bus (Qt's plugin loader
-  // serves any thread and hands its plugins to this one).
-  const std::jthread imagePlugins([] { static_cast<void>(QImageReader::supportedImageFormats()); });
+  // What the window's first picture and first performance need is made ready
+  // on a thread of its own while this one reaches the session bus and builds
+  // the window: Qt's image format plugins (Qt's plugin loader serves any
+  // thread and hands its plugins to this one), then the music module and the
+  // sound system's configuration. Not before the application object is made:
+  // the dynamic loader opens one library at a time, and the application's
+  // platform plugin would wait for the module's forty.
+  const std::jthread reading([] {
+    static_cast<void>(QImageReader::supportedImageFormats());
+    tw::OpenMusicModule();
+    if (const tw::MusicModuleEntry* music = tw::OpenedMusicModule()) {
+      music->ReadMusicConfiguration();
+    }
+  });
   // A player already running takes this launch's files and comes forward.
   tw::SingleInstance instance;
   if (instance.HandOver(tw::Arguments())) {
