@@ -1,7 +1,6 @@
 #include "app/StartupReader.h"
 
 #include <fontconfig/fontconfig.h>
-#include <cstdlib>
 
 namespace tw {
 
@@ -9,7 +8,7 @@ StartupReader::StartupReader(std::function<void()> more)
     : thread_([more = std::move(more)] {
         // The configuration and the font caches; Qt's font database then
         // lists the fonts from them. A failure leaves Qt to report it.
-        if (!std::getenv("NOREAD")) static_cast<void>(FcInit());
+        static_cast<void>(FcInit());
         if (more) {
           more();
         }

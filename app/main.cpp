@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <thread>
 
+#include "app/MusicModuleLoader.h"
 #include "app/StartupReader.h"
 #include "app/desktop/Desktop.h"
 #include "app/desktop/SingleInstance.h"
@@ -8,15 +11,13 @@
 #include "app/desktop/TerminationSignals.h"
 #include "app/window/FrmPlayer.h"
 #include "engine/MdlDirectX7.h"
-#include "platform/music/Platform.h"
 #include "platform/process/Process.h"
 #include "platform/ui/QtFileDialog.h"
 #include "platform/ui/QtMsgBox.h"
 
 int main(int argc, char** argv) {
-  // The fonts' and the sound system's configuration are read while the
-  // window is built.
-  const tw::StartupReader reader(&tw::ReadMusicConfiguration);
+  // The fonts' configuration is read while the application object is made.
+  const tw::StartupReader reader(nullptr);
   tw::InitProcess(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tunewheel"));
@@ -24,10 +25,22 @@ int main(int argc, char** argv) {
   // The SoundFont chosen for this run is the synthesizer's; the other
   // arguments name songs, here or for the player already running.
   std::vector<std::string> args = tw::Arguments();
-  if (const std::optional<std::string> soundFont = tw::TakeSoundFontOption(args)) {
-    tw::ChooseSoundFontForThisRun(*soundFont);
-  }
+  const std::optional<std::string> soundFont = tw::TakeSoundFontOption(args);
   tw::SetArguments(std::move(args));
+  // What the window's first picture and first performance need is made ready
+  // on a thread of its own while this one reaches the session bus and builds
+  // the window: Qt's image format plugins (Qt's plugin loader serves any
+  // thread and hands its plugins to this one), then the music module and the
+  // sound system's configuration. Not before the application object is made:
+  // the dynamic loader opens one library at a time, and the application's
+  // platform plugin would wait for the module's forty.
+  const std::jthread reading([] {
+    static_cast<void>(QImageReader::supportedImageFormats());
+    tw::OpenMusicModule();
+    if (const tw::MusicModuleEntry* music = tw::OpenedMusicModule()) {
+      music->ReadMusicConfiguration();
+    }
+  });
   // A player already running takes this launch's files and comes forward.
   tw::SingleInstance instance;
   if (instance.HandOver(tw::Arguments())) {
@@ -35,7 +48,16 @@ int main(int argc, char** argv) {
   }
   tw::InstallQtMsgBox();
   tw::InstallQtFileDialog();
-  tw::MdlDirectX7::SetDirectXFactory([] { return tw::CreateDirectX7(); });
+  // The window's first performance asks for the music platform: the module
+  // is open by then, or is waited for (a module that cannot be opened is a
+  // failure the window shows).
+  tw::MdlDirectX7::SetDirectXFactory([soundFont] {
+    const tw::MusicModuleEntry& music = tw::MusicModule();
+    if (soundFont) {
+      music.ChooseSoundFontForThisRun(*soundFont);
+    }
+    return music.CreateDirectX7();
+  });
 
   int code = 0;
   {
@@ -55,6 +77,8 @@ int main(int argc, char** argv) {
     tw::MdlDirectX7::Shutdown();
   }
   // Then the synthesizer and its audio thread, before the application object.
-  tw::ShutdownMusicPlatform();
+  if (const tw::MusicModuleEntry* music = tw::OpenedMusicModule()) {
+    music->ShutdownMusicPlatform();
+  }
   return code;
 }

@@ -47,6 +47,14 @@ mkdir "$out/x"
 dpkg-deb -x "$deb" "$out/x"
 [ -x "$out/x/usr/bin/tunewheel" ] || { echo "program not executable"; fail=1; }
 head -c 4 "$out/x/usr/bin/tunewheel" | grep -q "ELF" || { echo "program is no ELF file"; fail=1; }
+# The music module the program opens while its window is built, where the
+# program's run path leads, wherever the package puts both.
+check file "$contents" "^\./usr/lib/(.*/)?tunewheel/libtunewheel-music\.so$"
+runpath="$(readelf -d "$out/x/usr/bin/tunewheel" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')"
+[ -f "${runpath//\$ORIGIN/$out/x/usr/bin}/libtunewheel-music.so" ] || {
+  echo "no music module where the program's run path ($runpath) leads"
+  fail=1
+}
 
 if [ "$fail" -ne 0 ]; then
   echo "--- fields"; echo "$fields"; echo "--- contents"; echo "$contents"
