@@ -11,9 +11,8 @@
 #                without it a build is configured in build-tidy, with the
 #                benchmarks, and only Qt's generated sources are made, which
 #                is all clang-tidy needs.
-#   FILE...      default: every tracked .cpp but fuzz/ and tools/artwork/
-#                (libFuzzer entry points and a by-hand tool) that the build
-#                compiles; the others are named as not checked.
+#   FILE...      default: every tracked .cpp that the build compiles; the
+#                others are named as not checked.
 # Costs about ten CPU-minutes for the whole tree, two thirds of it in the
 # tests, where the test framework's and Qt's headers are read for every file.
 set -euo pipefail
@@ -27,11 +26,15 @@ if [[ -z "$build" ]]; then
   build="$here/build-tidy"
   "$here/scripts/ensure-packages.sh"
   # No precompiled headers: their files would have to be built first.
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTW_BUILD_BENCH=ON -DTW_TEST_PCH=OFF \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-  # Qt's moc output must exist before the sources are read; nothing else is built.
-  mapfile -t autogen < <(cmake --build "$build" --target help | grep -o '[A-Za-z0-9_]*_autogen$' | sort -u)
-  cmake --build "$build" -j"$(nproc)" --target "${autogen[@]}" >/dev/null
+  cmake -S "$here" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Debug -DTW_BUILD_BENCH=ON \
+    -DTW_TEST_PCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  # Qt's moc output must exist before the sources are read. Each generator
+  # target is made through its own makefile, which leaves out the libraries
+  # that the target's own build waits for: nothing else is built.
+  while read -r rules; do
+    target="$(basename "$(dirname "$rules")" .dir)"
+    make -s -C "$build" -f "${rules#"$build"/}" "$target" >/dev/null
+  done < <(find "$build" -path '*/CMakeFiles/*_autogen.dir/build.make')
 fi
 cd "$here"
 if [[ $# -gt 0 ]]; then
@@ -43,8 +46,6 @@ compiled = {os.path.relpath(os.path.join(e["directory"], e["file"]))
             for e in json.load(open(sys.argv[1]))}
 tracked = subprocess.run(["git", "ls-files", "*.cpp"], capture_output=True, text=True, check=True)
 for name in tracked.stdout.split():
-    if name.startswith(("fuzz/", "tools/artwork/")):
-        continue
     if name in compiled:
         print(name)
     else:
