@@ -49,8 +49,10 @@ ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs" --timeout 900 
 
 echo "== clang-tidy (the sanitizer build's compile commands) =="
 # After the build: Qt's generated sources and the tests' precompiled headers,
-# which clang-tidy reuses, exist. The benchmarks are not in that build.
+# which clang-tidy reuses, exist. The benchmarks are not in that build: they
+# are checked with tidy.sh's own build, which compiles nothing (half a minute).
 "$here/scripts/tidy.sh" --build "$here/build-asan"
+"$here/scripts/tidy.sh" "$here"/bench/*.cpp
 
 echo "== thread sanitizer build (clang, TSan; music platform and engine tests) =="
 # tw_library_log_tests replaces operator new, as ThreadSanitizer does: it stays out.
