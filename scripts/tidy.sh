@@ -52,11 +52,15 @@ for name in tracked.stdout.split():
         print(f"not in this build, not checked: {name}", file=sys.stderr)
 EOF
   )
+  if [[ ${#files[@]} -eq 0 ]]; then
+    echo "clang-tidy: no source of ours in $build/compile_commands.json" >&2
+    exit 1
+  fi
 fi
 # Our headers: the tracked folders of this checkout, never a build's or the
 # system's (this is narrower than the file's expression, meant for editors).
 folders="$(git ls-files '*.h' | cut -d/ -f1 -s | sort -u | paste -sd'|')"
-filter="^$here/($folders)/"
+filter="^$(printf '%s' "$here" | sed 's/[][\\.^$*+?(){}|]/\\&/g')/($folders)/"
 
 # One clang-tidy per file, as many at once as there are cores; a file's
 # output is shown only when it has findings.
