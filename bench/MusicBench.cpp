@@ -54,7 +54,7 @@ std::string WriteBusySong(int seconds) {
     }
   }
   const std::vector<std::uint8_t> file = tw::test::MakeSmf(std::move(events), steps * 384);
-  const std::string path =
+  std::string path =
       (std::filesystem::temp_directory_path() / ("tw-bench-busy-" + std::to_string(::getpid()) + ".mid"))
           .string();
   std::ofstream(path, std::ios::binary)

@@ -85,7 +85,10 @@ std::size_t ResidentBytes(const T* data, std::size_t count) {
   const auto start = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
   const auto end = reinterpret_cast<std::uintptr_t>(data + count);
   std::vector<unsigned char> inMemory((end - start + page - 1) / page);
-  if (count == 0 || mincore(reinterpret_cast<void*>(start), end - start, inMemory.data()) != 0) {
+  // mincore asks about whole pages: the first one's address is no object's,
+  // so it can only be made from the number.
+  void* const firstPage = reinterpret_cast<void*>(start);  // NOLINT(performance-no-int-to-ptr)
+  if (count == 0 || mincore(firstPage, end - start, inMemory.data()) != 0) {
     return count * sizeof(T);  // not known: all of it, as if touched
   }
   std::size_t pages = 0;

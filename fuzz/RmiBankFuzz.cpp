@@ -22,8 +22,11 @@ using tw::fuzz::Check;
 // FluidSynth 2.3's SoundFont parser leaks a few bytes on some damaged files
 // (an error path of its own, inside the library); this fuzzer looks for
 // crashes, hangs and bad reads, and the library's leak is not ours to mend.
-// Our own handles are checked for leaks by the music tests.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfluidsynth.so\n"; }  // NOLINT
+// Our own handles are checked for leaks by the music tests. The reserved
+// name is the leak sanitizer's own hook.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+  return "leak:libfluidsynth.so\n";
+}
 
 namespace {
 

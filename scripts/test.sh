@@ -3,11 +3,10 @@
 # times: a Release build with g++, the flags users and packagers build with,
 # that also runs the end-to-end tests of the real program; then a clang build
 # with AddressSanitizer and UndefinedBehaviorSanitizer that also runs the
-# fuzzers for a short while; then a ThreadSanitizer build of the music
-# platform's and the engine's tests only, where the threads are. All treat
-# warnings as errors. Ends with ctest's summary of the last run.
-# scripts/tidy.sh --build build-asan runs clang-tidy over the sanitizer
-# build's compile commands.
+# fuzzers for a short while, and clang-tidy over that build's compile commands
+# (scripts/tidy.sh), failing on any finding; then a ThreadSanitizer build of
+# the music platform's and the engine's tests only, where the threads are. All
+# treat warnings as errors. Ends with ctest's summary of the last run.
 #
 # Kept quick: the benchmarks (which no stage runs) are not built here, though
 # an ordinary build builds them; the sanitizer builds are optimised a little;
@@ -47,6 +46,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The end-to-end tests ran against the Release build; under the sanitizers
 # the real-time program would only be slower, not checked more.
 ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs" --timeout 900 --label-exclude e2e
+
+echo "== clang-tidy (the sanitizer build's compile commands) =="
+# After the build: Qt's generated sources and the tests' precompiled headers,
+# which clang-tidy reuses, exist. The benchmarks are not in that build: they
+# are checked with tidy.sh's own build, which compiles nothing (half a minute).
+"$here/scripts/tidy.sh" --build "$here/build-asan"
+"$here/scripts/tidy.sh" "$here"/bench/*.cpp
 
 echo "== thread sanitizer build (clang, TSan; music platform and engine tests) =="
 # test_platform_music_library_log replaces operator new, as ThreadSanitizer does: it stays out.

@@ -217,7 +217,7 @@ bool AudioOutput::OpenDriver(bool everyDriver) {
   std::vector<std::string> order;
   for (const char* preferred : {"pulseaudio", "alsa"}) {
     if (std::find(available.begin(), available.end(), preferred) != available.end()) {
-      order.push_back(preferred);
+      order.emplace_back(preferred);
     }
   }
   for (const std::string& d : available) {

@@ -18,6 +18,7 @@ std::vector<SoundFontPlace> PlacesFor(const SynthHost::Options& options) {
   const std::vector<std::string> candidates = SoundFontCandidates();
   // $TUNEWHEEL_SOUNDFONT, when set, is the only candidate, and named.
   const bool named = candidates.size() == 1;
+  places.reserve(candidates.size());
   for (const std::string& path : candidates) {
     places.push_back({path, named});
   }

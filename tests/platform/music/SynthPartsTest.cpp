@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "AudioTestSupport.h"
@@ -160,15 +161,17 @@ TEST(PeakLimiter, LeavesQuietSoundAloneAndKeepsLoudSoundUnderTheCeiling) {
 }
 
 TEST(SoundFontFile, TheHeaderTellsASoundFont) {
-  const auto bytes = [](const char* text, std::size_t n) {
-    return std::vector<std::uint8_t>(text, text + n);
+  // The "s" literals keep their NUL bytes: a string's size is its literal's.
+  using namespace std::string_literals;
+  const auto bytes = [](const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
   };
   const std::pair<std::vector<std::uint8_t>, bool> cases[] = {
-      {bytes("RIFF\x10\x00\x00\x00sfbk", 12), true},
-      {bytes("RIFF\x10\x00\x00\x00sfbkLIST", 16), true},
-      {bytes("RIFF\x10\x00\x00\x00WAVE", 12), false},  // a sound file
-      {bytes("MThd\x00\x00\x00\x06\x00\x01\x00\x02", 12), false},
-      {bytes("RIFF\x10\x00\x00\x00sfb", 11), false},  // cut short
+      {bytes("RIFF\x10\x00\x00\x00sfbk"s), true},
+      {bytes("RIFF\x10\x00\x00\x00sfbkLIST"s), true},
+      {bytes("RIFF\x10\x00\x00\x00WAVE"s), false},  // a sound file
+      {bytes("MThd\x00\x00\x00\x06\x00\x01\x00\x02"s), false},
+      {bytes("RIFF\x10\x00\x00\x00sfb"s), false},  // cut short
       {{}, false},
   };
   for (const auto& [head, expected] : cases) {
