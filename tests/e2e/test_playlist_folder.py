@@ -10,6 +10,7 @@ import smf
 import uif
 import xdnd
 from harness import Session
+from test_names import FileDialog
 from waits import wait_for
 
 
@@ -77,6 +78,36 @@ class PlaylistFolderTest(unittest.TestCase):
             bus.call("Next")
             self.wait_playing(bus, "Jazz due", jazz_due)
             self.assertFalse(os.path.exists(missing))
+            player.close()
+            self.assertEqual(player.wait_exit(), 0)
+
+    def test_the_file_dialogs_open_in_the_folder_of_the_file_chosen_before(self):
+        with Session() as session:
+            uno = session.write_file("jazz/uno.mid", named_song("Jazz uno"))
+            due = session.write_file("jazz/due.mid", named_song("Jazz due"))
+            player = session.start_player([], settings=uif.settings_file([("LoopMode", 0)]))
+            player.wait_window()
+            bus = session.bus()
+            ui = FileDialog(session, player)
+            # The first Open opens where the program started: the song is
+            # named in full.
+            player.press("ctrl+o")
+            ui.answer_with_name(ui.wait_box(), uno)
+            self.wait_playing(bus, "Jazz uno", uno)
+            # The next one opens beside it: a name alone is found there (in
+            # the folder the program started from there is no such file, and
+            # the dialog would stay open).
+            player.press("ctrl+o")
+            ui.answer_with_name(ui.wait_box(), "due.mid")
+            self.wait_playing(bus, "Jazz due", due)
+            # So does Save: the list goes beside the songs.
+            player.press("ctrl+s")
+            ui.answer_with_name(ui.wait_box(), "saved.m3u")
+            ui.press_ok(ui.wait_box())
+            saved = os.path.join(os.path.dirname(due), "saved.m3u")
+            wait_for(lambda: os.path.exists(saved), 10, "the list saved beside the songs")
+            with open(saved, "rb") as f:
+                self.assertEqual(f.read(), due.encode() + b"\r\n")
             player.close()
             self.assertEqual(player.wait_exit(), 0)
 
