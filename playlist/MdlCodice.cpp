@@ -13,8 +13,8 @@ const PlaylistEntry& Entry(int index) {
   return Entries[static_cast<std::size_t>(index) - 1];
 }
 
-std::string FullPathOf(const std::string& path) {
-  return IsAbsolutePath(path) ? path : PlaylistFolder + path;
+std::string FullPathOf(const PlaylistEntry& entry) {
+  return IsAbsolutePath(entry.Path) ? entry.Path : entry.Folder + entry.Path;
 }
 
 void AddEntry(PlaylistWindow& window, const std::string& path) {
@@ -25,6 +25,7 @@ void AddEntry(PlaylistWindow& window, const std::string& path) {
   entry.Path = path;
   entry.Name = FileNameOf(path);
   entry.Extension = ExtensionOf(path);
+  entry.Folder = PlaylistFolder;
 
   Entries.resize(static_cast<std::size_t>(count));
   Entries.back() = std::move(entry);

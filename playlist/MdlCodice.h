@@ -15,8 +15,14 @@ inline constexpr int kErrSubscriptOutOfRange = 9;
 // One entry of the play list.
 struct PlaylistEntry {
   std::string Name;       // FileNameOf(Path): the text of the entry's row in LstFiles
-  std::string Path;       // as added: absolute, or relative to PlaylistFolder
+  std::string Path;       // as added: absolute, or relative to Folder
   std::string Extension;  // ExtensionOf(Path): ".MID"
+  // PlaylistFolder as it was when the entry was added: for a line of a play
+  // list file, that list's folder. A relative entry keeps the folder of the
+  // list it came from, so that two lists from two folders in one play list
+  // (dropped together, or named together on the command line) each play
+  // their own files, not the last list's folder followed by their names.
+  std::string Folder;
 };
 
 // The play list: module-level state shared by the window and the play list
@@ -39,9 +45,9 @@ inline std::string PlaylistFolder;
 // Entry i (1 to EntryCount); raises kErrSubscriptOutOfRange outside that range.
 const PlaylistEntry& Entry(int index);
 
-// The path to load or save for an entry's Path: the Path itself when it is
-// absolute, else PlaylistFolder followed by it.
-std::string FullPathOf(const std::string& path);
+// The path to load, show or save for an entry: its Path when that is
+// absolute, else the entry's own Folder followed by it.
+std::string FullPathOf(const PlaylistEntry& entry);
 
 // Appends one entry and its row. A path that cannot be added (shorter than two
 // characters, or the 32768th entry) raises its error before anything changes,

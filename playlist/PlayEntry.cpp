@@ -32,7 +32,7 @@ std::int16_t PlayEntry(PlaylistWindow& window, SongEngine& engine) {
   // like any failure to play, rather than ending the program from inside the
   // window's event.
   const bool played = Trapped([&] {
-    const std::string fullPath = FullPathOf(Entry(CurrentIndex).Path);
+    const std::string fullPath = FullPathOf(Entry(CurrentIndex));
     engine.LoadSong(fullPath);
     engine.SetVolume(VolumeLevelOf(window));
     engine.PlaySong();

@@ -87,7 +87,7 @@ std::string PlaylistLineOf(const std::string& fullPath) {
 std::string PlaylistFileText() {
   std::string text;
   for (int i = 1; i <= EntryCount; ++i) {
-    text += PlaylistLineOf(FullPathOf(Entry(i).Path));
+    text += PlaylistLineOf(FullPathOf(Entry(i)));
     text += "\r\n";
   }
   return text;

@@ -41,7 +41,7 @@ void ShowPathsOfNewRows(FrmPlayer& window) {
                        if (row + 1 > MdlCodice::EntryCount) {
                          continue;
                        }
-                       const std::string path = MdlCodice::FullPathOf(MdlCodice::Entry(row + 1).Path);
+                       const std::string path = MdlCodice::FullPathOf(MdlCodice::Entry(row + 1));
                        list->item(row)->setToolTip(ShownName(path));
                      }
                    });

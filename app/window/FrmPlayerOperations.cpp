@@ -139,7 +139,7 @@ void FrmPlayer::SeekToSeconds(double seconds) {
 std::string FrmPlayer::PlayingPath() const {
   const QString shown = TxtFile->text();
   if (MdlCodice::CurrentIndex >= 1 && MdlCodice::CurrentIndex <= MdlCodice::EntryCount) {
-    std::string path = MdlCodice::FullPathOf(MdlCodice::Entry(MdlCodice::CurrentIndex).Path);
+    std::string path = MdlCodice::FullPathOf(MdlCodice::Entry(MdlCodice::CurrentIndex));
     if (ShownName(path) == shown) {
       return path;
     }

@@ -16,8 +16,18 @@ namespace tw {
 namespace {
 
 // A player needs no low latency but must not drop out on a busy machine:
-// about 90 ms of buffer. Event timing does not depend on it (events are
-// placed within each buffer at their own block).
+// about 90 ms of buffer on ALSA. Event timing does not depend on it (events
+// are placed within each buffer at their own block).
+//
+// FluidSynth's PulseAudio driver ignores the number of periods: the server
+// holds one period (12 ms), and a busy machine that keeps the driver's
+// threads from a core for longer leaves a hole in the sound, after which the
+// server waits for a whole buffer again. Longer periods are no cure: the
+// window's clock, the lyrics and the hand-over between songs would move in
+// steps of a period and run ahead of the sound by one. The cure is a stream
+// of the player's own, written in small blocks into a server buffer of about
+// 100 ms, with the window's clock taken back by the latency the server
+// reports.
 constexpr int kPeriodFrames = 512;
 constexpr int kPeriods = 8;
 // The silent clock renders in steps of about this many frames.

@@ -54,6 +54,16 @@ QString QtFilterText(int index, const FileFilter& filter) {
 
 std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// The folder the user last chose a file in, with any of the program's file
+// dialogs in this run. A dialog asked for without a name opens there, as the
+// desktop's own dialogs do for a program: a user who opened a song from a
+// folder finds the next song, or the place to save the list, beside it,
+// rather than in whatever folder the program was started from.
+QString& LastFolder() {
+  static QString folder;
+  return folder;
+}
+
 }  // namespace
 
 std::string RunQtFileDialog(const FileDialogRequest& request, QWidget* parent) {
@@ -92,6 +102,8 @@ std::string RunQtFileDialog(const FileDialogRequest& request, QWidget* parent) {
   }
   if (!request.FileName.empty()) {
     dialog.selectFile(QString::fromUtf8(request.FileName));
+  } else if (!LastFolder().isEmpty() && QFileInfo(LastFolder()).isDir()) {
+    dialog.setDirectory(LastFolder());
   }
 
   if (dialog.exec() != QDialog::Accepted) {
@@ -101,6 +113,7 @@ std::string RunQtFileDialog(const FileDialogRequest& request, QWidget* parent) {
   if (files.isEmpty()) {
     return {};
   }
+  LastFolder() = QFileInfo(files.first()).absolutePath();
   // Only a multiple selection answers several names; otherwise the first name
   // is the one typed or picked, as the dialog itself takes it.
   if (files.size() == 1 || dialog.fileMode() != QFileDialog::ExistingFiles) {

@@ -4,6 +4,7 @@ the file names the player promises, and a list that plays on without sound."""
 
 import os
 import signal
+import time
 import unittest
 
 import dbus
@@ -175,22 +176,37 @@ class FileNamesTest(unittest.TestCase):
 class SilentClockTest(unittest.TestCase):
     def test_without_a_sound_server_a_list_of_songs_plays_through_on_the_silent_clock(self):
         with Session() as session:
-            names = ["Uno", "Due", "Tre"]
-            paths = [session.write_file(f"{i}.mid", named_song(name, 1.5)) for i, name in enumerate(names)]
+            names = ["Uno", "Due", "Tre", "Quattro"]
+            paths = [session.write_file(f"{i}.mid", named_song(name, 2.0)) for i, name in enumerate(names)]
             bus = session.bus()
             bus.watch()
             nowhere = {"PULSE_SERVER": "unix:" + session.path("no-sound-server")}
             player = session.start_player(paths, settings=uif.settings_file([("LoopMode", 0)]), env=nowhere)
             player.wait_window()
+            # Signals read from here on carry the time they came, give or take
+            # the twentieth of a second between reads.
+            bus.pump()
+            watched_from = time.monotonic()
             # Each song's end advances to the next; after the last, the list stops.
             bus.wait_signal(lambda s: s.member == "PropertiesChanged"
                             and s.args[1].get("PlaybackStatus") == "Stopped", 30, "the list stopped")
-            titles = []
-            for metadata in bus.changed("Metadata"):
-                title = metadata.get("xesam:title")
+            titles, starts = [], []
+            for signal in bus.signals:
+                if signal.member != "PropertiesChanged" or "Metadata" not in signal.args[1]:
+                    continue
+                title = signal.args[1]["Metadata"].get("xesam:title")
                 if title and (not titles or titles[-1] != title):
                     titles.append(title)
+                    starts.append(signal.at)
             self.assertEqual(titles, names)
+            # The clock runs at the pace of real time, not as fast as the
+            # machine renders: each 2 s song lasts its length. The window hears
+            # of an end a tenth of a second before it and says so on the bus
+            # when it gets to it, which a busy machine delays by some tenths,
+            # one song more than the next: hence the half second of margin.
+            lengths = [b - a for a, b in zip(starts, starts[1:]) if a > watched_from]
+            self.assertTrue(lengths, "no song began after the window showed")
+            self.assertTrue(all(1.5 < length < 6.0 for length in lengths), f"songs lasted {lengths} s")
             self.assertIn("no audio device", player.stderr())
             self.assertEqual(session.sink_inputs(), [])
             player.close()

@@ -130,6 +130,10 @@ class NamesTest(unittest.TestCase):
             note = ui.wait_box()
             ui.press_ok(note)
             wait_for(lambda: player.boxes() == [], 10, "no box left open")
+            # The list is written once the note is answered, under a
+            # temporary name renamed over it when whole: on a busy machine
+            # the box is gone a moment before the list is there.
+            wait_for(lambda: os.path.exists(listed), 10, "the list written")
             with open(listed, "rb") as f:
                 lines = f.read().split(b"\r\n")
             expected = [line.format(folder=folder).encode("latin-1") for _, line in cases] + [b""]

@@ -304,8 +304,14 @@ class BrokenSoundFontTest(unittest.TestCase):
             recording = session.record()
             player = start_without_usual_soundfonts(session, [song], {"default-GM.sf2": broken},
                                                     {"TUNEWHEEL_SOUNDFONT": broken})
-            player.wait_window()
-            wait_for(lambda: player.boxes(), 20, "the message about the SoundFont")
+            # The message comes once the SoundFonts have failed: after the
+            # window shows, or, when they fail while it loads (a busy machine
+            # shows it late), before it, which then shows once it is answered.
+            def message():
+                main = set(player._own_windows("^Tunewheel", main_only=True))
+                return [w for w in player.windows() if w not in main]
+
+            box = wait_for(message, 30, "the message about the SoundFont")[0]
             said = [line for line in player.stderr().splitlines() if "SoundFont" in line]
             self.assertEqual(len(said), 1, said)
             self.assertIn("Installare il pacchetto timgm6mb-soundfont", said[0])
@@ -317,7 +323,8 @@ class BrokenSoundFontTest(unittest.TestCase):
             self.assertEqual(position(session), before)
             self.assertLess(recording.rms(0, recording.seconds()), SILENCE, recording.describe())
             recording.stop()
-            close_box(session, player.boxes()[0][0])
+            close_box(session, box)
+            player.wait_window()
             wait_for(lambda: not player.boxes(), 10, "the message closed")
             player.close()
             self.assertEqual(player.wait_exit(), 0)

@@ -181,7 +181,10 @@ TEST_F(Entries, FullPathsOfRelativeAndAbsoluteEntries) {
   };
   for (const Case& c : cases) {
     PlaylistFolder = c.folder;
-    EXPECT_EQ(FullPathOf(c.path), c.full) << c.folder << " + " << c.path;
+    AddEntry(window_, c.path);
+    // A list read later, from another folder, changes nothing for the entry.
+    PlaylistFolder = "/later/";
+    EXPECT_EQ(FullPathOf(Entry(EntryCount)), c.full) << c.folder << " + " << c.path;
   }
 }
 

@@ -84,7 +84,7 @@ TEST_F(PlaylistFiles, FileUrlLinesGiveThePathsTheyName) {
   EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"/m/a b.mid", "sub/c%20d.mid", "/m/caf\xC3\xA9.rmi",
                                                     "file://server/m/x.mid"}));
   EXPECT_EQ(window_.rows[0], "a b.mid");
-  EXPECT_EQ(FullPathOf(Entry(1).Path), "/m/a b.mid");
+  EXPECT_EQ(FullPathOf(Entry(1)), "/m/a b.mid");
 }
 
 TEST_F(PlaylistFiles, AByteOrderMarkStaysInTheFirstLine) {
@@ -144,6 +144,26 @@ TEST_F(PlaylistFiles, AMissingListIsReportedAndNotCreatedAndAReadOnlyOneReads) {
   LoadPlaylistFile(window_, readOnly);
   EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"relative.mid", "/m/a.mid"}));
   EXPECT_EQ(PlaylistFolder, folder_);
+}
+
+// Two lists from two folders in one play list, as a drop of both or a
+// command line naming both makes it: each relative line is its own list's
+// file, when played and when saved, whatever list was read last.
+TEST_F(PlaylistFiles, RelativeLinesOfTwoListsKeepTheirOwnFolders) {
+  std::filesystem::create_directory(folder_ + "jazz");
+  std::filesystem::create_directory(folder_ + "rock");
+  LoadPlaylistFile(window_, Write("jazz/list.m3u", "song.mid\r\nsub/other.mid\r\n"));
+  LoadPlaylistFile(window_, Write("rock/list.m3u", "song.mid\r\n/m/abs.mid\r\n"));
+  EXPECT_EQ(EntryPaths(), (std::vector<std::string>{"song.mid", "sub/other.mid", "song.mid", "/m/abs.mid"}));
+  EXPECT_EQ(FullPathOf(Entry(1)), folder_ + "jazz/song.mid");
+  EXPECT_EQ(FullPathOf(Entry(2)), folder_ + "jazz/sub/other.mid");
+  EXPECT_EQ(FullPathOf(Entry(3)), folder_ + "rock/song.mid");
+  EXPECT_EQ(FullPathOf(Entry(4)), "/m/abs.mid");
+  EXPECT_EQ(PlaylistFileText(), folder_ + "jazz/song.mid\r\n" + folder_ + "jazz/sub/other.mid\r\n" + folder_ +
+                                    "rock/song.mid\r\n/m/abs.mid\r\n");
+  // The first list's entries alone, once the second's are removed.
+  RemoveEntry(window_, 3);
+  EXPECT_EQ(FullPathOf(Entry(1)), folder_ + "jazz/song.mid");
 }
 
 TEST_F(PlaylistFiles, UnopenableNamesFailWithTheirReason) {

@@ -5,9 +5,11 @@
 // samples of what it recorded.
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +76,48 @@ class Child {
  private:
   pid_t pid_ = -1;
 };
+
+// Busy processes, one for each core, for as long as the object lives: the
+// machine a user plays music on while something else runs (a build, a
+// game). Each is ended by its own PID.
+class BusyMachine {
+ public:
+  explicit BusyMachine(const std::string& log) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) {
+      loops_.push_back(
+          std::make_unique<Child>(std::vector<std::string>{"sh", "-c", "while :; do :; done"}, log));
+    }
+  }
+  bool Started() const {
+    return std::all_of(loops_.begin(), loops_.end(), [](const auto& c) { return c->Started(); });
+  }
+
+ private:
+  std::vector<std::unique_ptr<Child>> loops_;
+};
+
+// Runs make on a thread of its own that has given up the right to real-time
+// scheduling, and returns what it made. Threads take their rights from the
+// thread that starts them, so the threads that make starts (an audio
+// output's, and its driver's) run at the priority an ordinary user's player
+// gets, even when the tests run as root: FluidSynth asks for real-time
+// scheduling and silently does without when refused.
+template <typename Make>
+auto WithoutRealTime(Make make) -> decltype(make()) {
+  decltype(make()) made;
+  std::thread([&] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) == 0) {
+      data[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
+      data[CAP_TO_INDEX(CAP_SYS_NICE)].permitted &= ~CAP_TO_MASK(CAP_SYS_NICE);
+      ::syscall(SYS_capset, &header, data);
+    }
+    made = make();
+  }).join();
+  return made;
+}
 
 inline bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;

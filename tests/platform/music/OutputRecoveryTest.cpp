@@ -26,7 +26,10 @@ TEST(OutputRecovery, AServerThatGoesAwayAndComesBackIsPlayedOnFromTheSongsPlace)
   TempFolder folder;
   std::optional<PrivatePulse> pulse(std::in_place, folder);
   if (!pulse->Started()) {
-    GTEST_SKIP() << "pulseaudio could not start";
+    if (SoundServerInstalled()) {
+      FAIL() << "pulseaudio is installed but did not start";
+    }
+    GTEST_SKIP() << "no pulseaudio on this machine";
   }
   const auto host =
       std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -145,6 +147,80 @@ TEST(RealAudio, SongPlaysThroughPulseAudioIntoTheRecording) {
     std::filesystem::copy_file(folder.Path() + "/recording.wav", kept,
                                std::filesystem::copy_options::overwrite_existing);
     ADD_FAILURE() << fault << "; the recording is kept in " << kept;
+  }
+}
+
+// An organ chord held for three seconds: while it sounds the signal never
+// rests at zero for more than a few samples, so a run of silence inside it is
+// a buffer the sound server did not get in time (an underrun), which the user
+// hears as a click or a hole, and after which every later note comes late.
+std::vector<TestEvent> HeldChord() {
+  return {Program(0, 0, 19),    NoteOn(0, 0, 60, 110), NoteOn(0, 0, 64, 110), NoteOn(0, 0, 67, 110),
+          NoteOff(4608, 0, 60), NoteOff(4608, 0, 64),  NoteOff(4608, 0, 67)};
+}
+
+// The longest run of exact zeros, in samples, while the held chord sounds
+// (from a twentieth of a second after its attack to a fifth of a second
+// before its release); -1 when no chord is heard.
+long LongestSilenceInTheChord(const std::vector<float>& samples) {
+  const auto attack =
+      std::find_if(samples.begin(), samples.end(), [](float s) { return std::fabs(s) > 0.01f; });
+  if (attack == samples.end()) {
+    return -1;
+  }
+  const auto from =
+      static_cast<std::size_t>(attack - samples.begin()) + static_cast<std::size_t>(0.05 * kRate);
+  const std::size_t to = from + static_cast<std::size_t>(2.75 * kRate);
+  if (to > samples.size()) {
+    return -1;
+  }
+  long longest = 0;
+  long run = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    run = samples[i] == 0.0f ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+TEST(RealAudio, AHeldChordHasNoHoleWhileEveryCoreIsBusy) {
+  TempFolder folder;
+  PrivatePulse pulse(folder);
+  if (!pulse.Started()) {
+    if (SoundServerInstalled()) {
+      FAIL() << "pulseaudio is installed but did not start";
+    }
+    GTEST_SKIP() << "no pulseaudio on this machine";
+  }
+  const std::string song = folder.Write("chord.mid", MakeSmf(HeldChord(), 5376));
+  SinkRecording recording(folder.Path() + "/recording.wav");
+  ASSERT_TRUE(recording.Started());
+  ASSERT_TRUE(recording.WaitUntilRecording(pulse)) << "parecord never reached the server";
+  // The audio thread at an ordinary user's priority: the busy processes below
+  // share the cores with it on equal terms.
+  const auto host = WithoutRealTime([] {
+    return std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
+  });
+  host->WaitReady();
+  ASSERT_FALSE(host->Silent()) << "the audio driver did not open on the test's server";
+  const auto root = CreateDirectX7(host);
+  {
+    // As many busy processes as cores, at the player's own priority, for the
+    // whole song.
+    BusyMachine busy(folder.Path() + "/busy.log");
+    ASSERT_TRUE(busy.Started());
+    ASSERT_TRUE(PlayToEnd(*root, song, 30s)) << "the song did not reach its end";
+  }
+  ASSERT_TRUE(recording.WaitForMore(0.5)) << "the recording stalled";
+  const long silence = LongestSilenceInTheChord(recording.Finish());
+  ASSERT_GE(silence, 0) << "the chord was not heard whole";
+  // 32 samples are under a millisecond: a held chord never rests that long.
+  if (silence >= 32) {
+    const std::string kept = ::testing::TempDir() + "tw-real-audio-hole.wav";
+    std::filesystem::copy_file(folder.Path() + "/recording.wav", kept,
+                               std::filesystem::copy_options::overwrite_existing);
+    ADD_FAILURE() << "the chord broke off for " << silence / kRate * 1000.0
+                  << " ms; the recording is kept in " << kept;
   }
 }
 

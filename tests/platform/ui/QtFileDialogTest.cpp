@@ -153,6 +153,28 @@ TEST_F(QtFileDialogTest, OpenOffersTheFiltersInOrderAndAnswersOneFullPath) {
   EXPECT_EQ(answer, folder_ + "/B.MID");
 }
 
+// A dialog asked for without a name opens in the folder where a file was
+// last chosen, whichever dialog chose it; a cancelled one moves nothing.
+TEST_F(QtFileDialogTest, TheNextDialogOpensWhereAFileWasLastChosen) {
+  EXPECT_EQ(
+      Run(OpenRequest(2, 530436, "Apri File"), [&](QFileDialog* dialog) { TypeAndAccept(dialog, "c.rmi"); }),
+      folder_ + "/c.rmi");
+  for (int i = 0; i < 2; ++i) {
+    QString opened;
+    QTimer::singleShot(0, [&] {
+      QPointer<QFileDialog> dialog = WaitForModal<QFileDialog>();
+      ASSERT_NE(dialog, nullptr);
+      opened = dialog->directory().absolutePath();
+      dialog->reject();
+    });
+    EXPECT_EQ(RunQtFileDialog(FileDialogRequest{FileDialogKind::Save, "Lista audio (*.m3u)|*.m3u", 1, "",
+                                                32767, 526342, ""},
+                              nullptr),
+              "");
+    EXPECT_EQ(opened, dir_.path()) << "dialog " << i;
+  }
+}
+
 TEST_F(QtFileDialogTest, AddShowsMidiFilesFirstAndAnswersSeveralNames) {
   const std::string answer = Run(OpenRequest(2, 530948, "Aggiungi File"), [&](QFileDialog* dialog) {
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Aggiungi File"));
