@@ -151,6 +151,19 @@ inline bool OnPath(const std::string& name) {
 // does not work is a failure; only a machine without them skips.
 inline bool SoundServerInstalled() { return OnPath("pulseaudio") && OnPath("parecord") && OnPath("pactl"); }
 
+// Ends the test unless the test's own sound server started: a failure where
+// the server is installed, a skip only where it is not. A macro, because only
+// the test's own body can end it.
+#define TW_REQUIRE_SOUND_SERVER(started)                       \
+  do {                                                         \
+    if (!(started)) {                                          \
+      if (::tw::test::SoundServerInstalled()) {                \
+        FAIL() << "pulseaudio is installed but did not start"; \
+      }                                                        \
+      GTEST_SKIP() << "no pulseaudio on this machine";         \
+    }                                                          \
+  } while (false)
+
 // The lines a pactl listing prints, as a count.
 inline int CountPactlLines(const char* what) {
   int count = 0;

@@ -95,12 +95,7 @@ float PeakOf(const std::vector<float>& samples) {
 TEST(OutputLifecycle, TheStreamLeavesTheServerWhenStoppedAndTheNextSongKeepsItsFirstNotes) {
   TempFolder folder;
   PrivatePulse pulse(folder);
-  if (!pulse.Started()) {
-    if (SoundServerInstalled()) {
-      FAIL() << "pulseaudio is installed but did not start";
-    }
-    GTEST_SKIP() << "no pulseaudio on this machine";
-  }
+  TW_REQUIRE_SOUND_SERVER(pulse.Started());
   const auto host = DeviceHost(kTestSoundFont);
   host->WaitReady();
   ASSERT_FALSE(host->Silent()) << "the audio driver did not open on the test's server";
@@ -164,12 +159,7 @@ TEST(StartWhileLoading, TheCallReturnsAtOnceAndTheSongStartsWhenTheSoundFontIsRe
   }
   TempFolder folder;
   PrivatePulse pulse(folder);
-  if (!pulse.Started()) {
-    if (SoundServerInstalled()) {
-      FAIL() << "pulseaudio is installed but did not start";
-    }
-    GTEST_SKIP() << "no pulseaudio on this machine";
-  }
+  TW_REQUIRE_SOUND_SERVER(pulse.Started());
   SinkRecording recording(folder.Path() + "/take.wav");
   ASSERT_TRUE(recording.Started());
   ASSERT_TRUE(recording.WaitUntilRecording(pulse)) << "parecord never reached the server";

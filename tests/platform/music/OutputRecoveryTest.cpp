@@ -25,12 +25,7 @@ std::vector<std::uint8_t> SteadySong() {
 TEST(OutputRecovery, AServerThatGoesAwayAndComesBackIsPlayedOnFromTheSongsPlace) {
   TempFolder folder;
   std::optional<PrivatePulse> pulse(std::in_place, folder);
-  if (!pulse->Started()) {
-    if (SoundServerInstalled()) {
-      FAIL() << "pulseaudio is installed but did not start";
-    }
-    GTEST_SKIP() << "no pulseaudio on this machine";
-  }
+  TW_REQUIRE_SOUND_SERVER(pulse->Started());
   const auto host =
       std::make_shared<SynthHost>(SynthHost::Options{SynthHost::Output::Device, kTestSoundFont, kRate});
   host->WaitReady();

@@ -119,12 +119,7 @@ std::string ThreeNotesFault(const std::vector<float>& samples) {
 TEST(RealAudio, SongPlaysThroughPulseAudioIntoTheRecording) {
   TempFolder folder;
   PrivatePulse pulse(folder);
-  if (!pulse.Started()) {
-    if (SoundServerInstalled()) {
-      FAIL() << "pulseaudio is installed but did not start";
-    }
-    GTEST_SKIP() << "no pulseaudio on this machine";
-  }
+  TW_REQUIRE_SOUND_SERVER(pulse.Started());
   // The recorder is on the server before the song starts, so whatever the
   // recording lacks was lost on the way from the player: one try.
   const std::string song = folder.Write("song.mid", MakeSmf(ThreeNotes(), 2304));
@@ -186,12 +181,7 @@ long LongestSilenceInTheChord(const std::vector<float>& samples) {
 TEST(RealAudio, AHeldChordHasNoHoleWhileEveryCoreIsBusy) {
   TempFolder folder;
   PrivatePulse pulse(folder);
-  if (!pulse.Started()) {
-    if (SoundServerInstalled()) {
-      FAIL() << "pulseaudio is installed but did not start";
-    }
-    GTEST_SKIP() << "no pulseaudio on this machine";
-  }
+  TW_REQUIRE_SOUND_SERVER(pulse.Started());
   const std::string song = folder.Write("chord.mid", MakeSmf(HeldChord(), 5376));
   SinkRecording recording(folder.Path() + "/recording.wav");
   ASSERT_TRUE(recording.Started());
