@@ -130,6 +130,22 @@ inline bool WaitFor(const std::function<bool()>& ready, std::chrono::millisecond
   return true;
 }
 
+// Waits, in real time and bounded, until the performance says that its
+// segment ended; the other notifications are read and dropped.
+inline bool WaitForSegmentEnd(DirectMusicPerformance& performance, std::chrono::milliseconds limit) {
+  return WaitFor(
+      [&performance] {
+        DMUS_NOTIFICATION_PMSG record;
+        while (performance.GetNotificationPMSG(record)) {
+          if (record.NotificationOption == kSegmentEnded) {
+            return true;
+          }
+        }
+        return false;
+      },
+      limit);
+}
+
 // Whether an executable of that name is on the PATH.
 inline bool OnPath(const std::string& name) {
   const char* path = std::getenv("PATH");

@@ -59,19 +59,7 @@ struct Stage {
     segment->SetStartPoint(point);
     return performance->PlaySegment(segment, 0, 0);
   }
-  bool WaitForEnd(std::chrono::milliseconds limit) {
-    return WaitFor(
-        [this] {
-          DMUS_NOTIFICATION_PMSG record;
-          while (performance->GetNotificationPMSG(record)) {
-            if (record.NotificationOption == kSegmentEnded) {
-              return true;
-            }
-          }
-          return false;
-        },
-        limit);
-  }
+  bool WaitForEnd(std::chrono::milliseconds limit) { return WaitForSegmentEnd(*performance, limit); }
   std::shared_ptr<DirectX7> root;
   std::shared_ptr<DirectMusicPerformance> performance;
   std::shared_ptr<DirectMusicSegment> segment;

@@ -51,17 +51,7 @@ bool PlayToEnd(DirectX7& root, const std::string& file, std::chrono::millisecond
   auto segment = root.DirectMusicLoaderCreate()->LoadSegment(file);
   segment->SetStartPoint(0);
   performance->PlaySegment(segment, 0, 0);
-  return WaitFor(
-      [&performance] {
-        DMUS_NOTIFICATION_PMSG record;
-        while (performance->GetNotificationPMSG(record)) {
-          if (record.NotificationOption == kSegmentEnded) {
-            return true;
-          }
-        }
-        return false;
-      },
-      limit);
+  return WaitForSegmentEnd(*performance, limit);
 }
 
 // Three xylophone notes half a second apart.
