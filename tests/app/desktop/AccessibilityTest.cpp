@@ -23,16 +23,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class Accessibility : public DesktopTest {
+class Accessibility : public ActiveDesktopTest {
  public:
-  void SetUp() override {
-    DesktopTest::SetUp();
-    if (HasFatalFailure()) {
-      return;
-    }
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  }
   static QAccessibleInterface* Described(QObject* object) {
     return QAccessible::queryAccessibleInterface(object);
   }

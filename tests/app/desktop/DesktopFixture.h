@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <fstream>
 #include <string>
@@ -64,6 +65,20 @@ class DesktopTest : public TransportTest {
   QTemporaryDir folder;
   FileDialogAnswerer dialogs;
   PlayerControl* control = nullptr;
+};
+
+// The same, with the window active, so that keys reach it and screen readers
+// see its focus.
+class ActiveDesktopTest : public DesktopTest {
+ public:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
 };
 
 }  // namespace tw::test

@@ -13,16 +13,8 @@
 namespace tw::test {
 namespace {
 
-class Keys : public DesktopTest {
+class Keys : public ActiveDesktopTest {
  public:
-  void SetUp() override {
-    DesktopTest::SetUp();
-    if (HasFatalFailure()) {
-      return;
-    }
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  }
   // A key typed where the focus is, as the keyboard types it.
   void Type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window.get();

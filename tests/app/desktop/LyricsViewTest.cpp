@@ -51,17 +51,15 @@ class ConfigHome {
   ScopedEnv env_;
 };
 
-class LyricsViewTest : public DesktopTest {
+class LyricsViewTest : public ActiveDesktopTest {
  public:
   void SetUp() override {
-    DesktopTest::SetUp();
+    ActiveDesktopTest::SetUp();
     if (HasFatalFailure()) {
       return;
     }
     view = control->findChild<LyricsView*>();
     ASSERT_NE(view, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
 
   // "Twin kle twin kle" then "lit tle star", a piece every half second at
