@@ -55,8 +55,10 @@ const MusicModuleEntry& MusicModule() {
   OpenMusicModule();
   const MusicModuleEntry* entry = OpenedMusicModule();
   if (entry == nullptr) {
-    throw Error(kErrPlatform,
-                "Impossibile caricare la parte musicale del programma: " + TheOpening().failure);
+    // Only a broken or mixed installation gets here, so the box says how to
+    // mend it as well as why.
+    throw Error(kErrPlatform, "Impossibile caricare la parte musicale del programma (" +
+                                  TheOpening().failure + "). Reinstallare Tunewheel per avere il suono.");
   }
   return *entry;
 }
