@@ -15,19 +15,12 @@ namespace tw {
 
 namespace {
 
-// A player needs no low latency but must not drop out on a busy machine:
-// about 90 ms of buffer on ALSA. Event timing does not depend on it (events
-// are placed within each buffer at their own block).
-//
-// FluidSynth's PulseAudio driver ignores the number of periods: the server
-// holds one period (12 ms), and a busy machine that keeps the driver's
-// threads from a core for longer leaves a hole in the sound, after which the
-// server waits for a whole buffer again. Longer periods are no cure: the
-// window's clock, the lyrics and the hand-over between songs would move in
-// steps of a period and run ahead of the sound by one. The cure is a stream
-// of the player's own, written in small blocks into a server buffer of about
-// 100 ms, with the window's clock taken back by the latency the server
-// reports.
+// On the card (FluidSynth's ALSA driver) a player needs no low latency but
+// must not drop out on a busy machine: about 90 ms of buffer. Event timing
+// does not depend on it (events are placed within each buffer at their own
+// block). On a sound server the player's own stream keeps its buffer (see
+// PulseStream): FluidSynth's PulseAudio driver gives the server a single
+// period, about 12 ms, and a busy machine then leaves holes in the sound.
 constexpr int kPeriodFrames = 512;
 constexpr int kPeriods = 8;
 // The silent clock renders in steps of about this many frames.
@@ -159,10 +152,10 @@ void AudioOutput::Manage(std::unique_lock<std::mutex>& lock) {
       continue;
     }
     lock.unlock();
-    if (driver_) {
+    if (DeviceOpen()) {
       const Clock::time_point last{Clock::duration(lastRender_.load(std::memory_order_acquire))};
       const bool quiet = now - last >= OutputRules::kCheckPeriod;
-      if (quiet && OutputRules::Lost(last, now, callbacks_.load(std::memory_order_acquire) >= 2,
+      if (quiet && OutputRules::Lost(last, now, started_.load(std::memory_order_acquire),
                                      ThreadAlive(driverThread_.load(std::memory_order_acquire)))) {
         // Its thread has ended on a write error (the server died, or took the
         // stream), and deleting the driver only joins it; or it has stalled.
@@ -170,7 +163,7 @@ void AudioOutput::Manage(std::unique_lock<std::mutex>& lock) {
         // the deletion, until it answers or dies.) The song's time goes on
         // from the last buffer the device took, on the silent clock, until
         // the device opens again.
-        driver_.reset();
+        CloseDevice();
         TakeLibraryError();
         if (!silent_) {
           failedTries_ = 0;
@@ -184,10 +177,10 @@ void AudioOutput::Manage(std::unique_lock<std::mutex>& lock) {
       // The song's time first, up to now; then, when due, another try at
       // the device, which carries on from the frame the silent clock reached.
       const Clock::time_point step = RunSilentClock();
-      if (driver_) {
+      if (DeviceOpen()) {
         // A device opened again: it plays once its stream runs (it has asked
         // for a second buffer); until then the silent clock keeps the time.
-        if (callbacks_.load(std::memory_order_acquire) >= 2) {
+        if (started_.load(std::memory_order_acquire)) {
           silent_ = false;
         } else {
           wake = std::min(wake, step);
@@ -219,16 +212,15 @@ bool AudioOutput::OpenDriver(bool everyDriver) {
   }
   std::vector<std::string> available;
   fluid_settings_foreach_option(settings_.get(), "audio.driver", &available, CollectDriver);
-  // A sound server first, then the card itself, then whatever else was built
-  // in; never the "file" driver, which would write a file in the current folder.
+  // A sound server first (through our own stream), then the card itself,
+  // then whatever else was built in; never the "file" driver, which would
+  // write a file in the current folder.
   // The tries made while a song plays on the silent clock stay with the
   // first two: they come every second, and the others are rarely the
   // desktop's own sound.
-  std::vector<std::string> order;
-  for (const char* preferred : {"pulseaudio", "alsa"}) {
-    if (std::find(available.begin(), available.end(), preferred) != available.end()) {
-      order.emplace_back(preferred);
-    }
+  std::vector<std::string> order{"pulseaudio"};
+  if (std::find(available.begin(), available.end(), "alsa") != available.end()) {
+    order.emplace_back("alsa");
   }
   for (const std::string& d : available) {
     if (everyDriver && d != "file" && std::find(order.begin(), order.end(), d) == order.end()) {
@@ -238,12 +230,24 @@ bool AudioOutput::OpenDriver(bool everyDriver) {
   // Every opening tries the device again: a sound server started after the
   // player is used from the next song on (or at once, by the retries).
   const auto now = Clock::now();
+  std::string serverReason;
   for (const std::string& d : order) {
-    fluid_settings_setstr(settings_.get(), "audio.driver", d.c_str());
-    // The driver may ask for its first buffer before this returns.
+    // The stream or the driver may ask for its first buffer before it is
+    // open.
     lastRender_.store(now.time_since_epoch().count(), std::memory_order_release);
     callbacks_.store(0, std::memory_order_release);
+    started_.store(false, std::memory_order_release);
     driverThread_.store(0, std::memory_order_release);
+    if (d == "pulseaudio") {
+      stream_ = PulseStream::Open(*this, sampleRate_, serverReason);
+      if (stream_) {
+        lastRender_.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+        failedTries_ = 0;
+        return true;
+      }
+      continue;
+    }
+    fluid_settings_setstr(settings_.get(), "audio.driver", d.c_str());
     driver_.reset(new_fluid_audio_driver2(settings_.get(), &AudioOutput::Callback, this));
     if (driver_) {
       TakeLibraryError();
@@ -259,6 +263,9 @@ bool AudioOutput::OpenDriver(bool everyDriver) {
     std::string tried;
     for (const std::string& d : order) {
       tried += (tried.empty() ? "" : ", ") + d;
+      if (d == "pulseaudio" && !serverReason.empty()) {
+        tried += " (" + serverReason + ")";
+      }
     }
     std::fprintf(stderr, "tunewheel: no audio device (tried %s): songs play on a silent clock\n",
                  tried.c_str());
@@ -267,9 +274,24 @@ bool AudioOutput::OpenDriver(bool everyDriver) {
 }
 
 void AudioOutput::CloseDriver() {
-  // Deleting the driver ends its audio thread; after that nothing renders.
-  driver_.reset();
+  // Nothing plays any more: what the stream still holds (the last notes'
+  // tails) is heard out first.
+  if (stream_) {
+    stream_->Drain();
+  }
+  CloseDevice();
   source_.OutputClosed();
+}
+
+void AudioOutput::CloseDevice() {
+  // Deleting the stream or the driver ends its thread; after that nothing
+  // renders, and what its buffer held is not heard.
+  stream_.reset();
+  driver_.reset();
+  if (streamBuffered_) {
+    streamBuffered_ = false;
+    source_.EndBuffered();
+  }
 }
 
 void AudioOutput::StartSilentClock(Clock::time_point from) {
@@ -298,19 +320,45 @@ int AudioOutput::Callback(void* data, int len, int, float*[], int nout, float* o
     return FLUID_FAILED;
   }
   auto* self = static_cast<AudioOutput*>(data);
-  if (self->callbacks_.fetch_add(1, std::memory_order_acq_rel) == 0) {
-    self->driverThread_.store(static_cast<int>(::syscall(SYS_gettid)), std::memory_order_release);
+  self->Feed(out[0], out[1], len);
+  if (self->callbacks_.load(std::memory_order_acquire) >= 2) {
+    self->started_.store(true, std::memory_order_release);
   }
-  if (self->silent_.load(std::memory_order_acquire)) {
+  return FLUID_OK;
+}
+
+void AudioOutput::Render(float* left, float* right, int frames) noexcept {
+  if (!streamBuffered_ && !silent_.load(std::memory_order_acquire)) {
+    // The stream takes the song's sound from here on: its frames are heard
+    // only once the server plays them.
+    source_.BeginBuffered();
+    streamBuffered_ = true;
+  }
+  Feed(left, right, frames);
+}
+
+void AudioOutput::Latency(std::int64_t frames, bool playing) noexcept {
+  if (playing) {
+    started_.store(true, std::memory_order_release);
+  }
+  if (streamBuffered_) {
+    source_.SetLatency(frames);
+  }
+}
+
+void AudioOutput::Feed(float* left, float* right, int frames) noexcept {
+  if (callbacks_.fetch_add(1, std::memory_order_acq_rel) == 0) {
+    driverThread_.store(static_cast<int>(::syscall(SYS_gettid)), std::memory_order_release);
+  }
+  if (silent_.load(std::memory_order_acquire)) {
     // The silent clock still keeps the time (a device opened again, whose
     // stream has not started yet): the source is its alone.
-    std::fill(out[0], out[0] + len, 0.0f);
-    std::fill(out[1], out[1] + len, 0.0f);
+    std::fill(left, left + frames, 0.0f);
+    std::fill(right, right + frames, 0.0f);
   } else {
-    self->source_.Fill(out[0], out[1], len);
+    source_.Fill(left, right, frames);
   }
-  self->lastRender_.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
-  return FLUID_OK;
+  lastRender_.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
 }
 
 }  // namespace tw

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/music/FluidHandles.h"
+#include "platform/music/PulseStream.h"
 
 namespace tw {
 
@@ -28,11 +29,18 @@ class AudioSource {
   // The output has closed: whatever still rings must not come back with the
   // next song.
   virtual void OutputClosed() noexcept = 0;
+  // A buffered output (a stream of our own) starts to take the sound, tells
+  // after each write how much of it is not heard yet, and ends (closed or
+  // lost): the frame heard is then the rendered one again. On the output's
+  // threads.
+  virtual void BeginBuffered() noexcept = 0;
+  virtual void SetLatency(std::int64_t frames) noexcept = 0;
+  virtual void EndBuffered() noexcept = 0;
 };
 
-// The sound output: FluidSynth's audio driver on the sound server or card, or
-// a silent real-time clock when no device opens, so that songs play on (and
-// end) in time either way.
+// The sound output: a stream of our own on the sound server, else
+// FluidSynth's audio driver on the card, or a silent real-time clock when no
+// device opens, so that songs play on (and end) in time either way.
 //
 // The output is open only while it is needed: a start asks for it (Request),
 // and once nothing has played for a while (the release tail has rung out) it
@@ -46,14 +54,14 @@ class AudioSource {
 //
 // Threads: the output's own thread opens and closes the driver and runs the
 // silent clock, so that a slow or hung sound server holds only that thread.
-// The driver's thread calls the source's Fill. Everything else is called on
+// The stream's or the driver's thread calls the source's Fill. Everything else is called on
 // any thread (the GUI's in the player).
-class AudioOutput {
+class AudioOutput final : private PulseStream::Client {
  public:
   using Clock = std::chrono::steady_clock;
 
   AudioOutput(AudioSource& source, double sampleRate, Clock::duration quietBeforeClosing);
-  ~AudioOutput();
+  ~AudioOutput() override;
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
@@ -76,16 +84,29 @@ class AudioOutput {
   void Open();
   bool OpenDriver(bool everyDriver);
   void CloseDriver();
+  // The stream or the driver is open.
+  bool DeviceOpen() const noexcept { return stream_ || driver_; }
+  // Closes the stream or the driver (joining its thread).
+  void CloseDevice();
   void StartSilentClock(Clock::time_point from);
   Clock::time_point RunSilentClock();
   static int Callback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
+  // A buffer asked for by the stream or the driver, on its thread.
+  void Feed(float* left, float* right, int frames) noexcept;
+  void Render(float* left, float* right, int frames) noexcept override;
+  void Latency(std::int64_t frames, bool playing) noexcept override;
 
   AudioSource& source_;
   const double sampleRate_;
   const Clock::duration quietBeforeClosing_;
 
   FluidSettingsPtr settings_;
-  FluidDriverPtr driver_;  // the output thread's alone
+  // The output thread's alone; at most one is open.
+  std::unique_ptr<PulseStream> stream_;
+  FluidDriverPtr driver_;
+  // The stream has begun to take the source's sound; the stream's thread's
+  // while it runs.
+  bool streamBuffered_ = false;
 
   // Guarded by mutex_; the thread waits on changed_.
   std::mutex mutex_;
@@ -101,6 +122,9 @@ class AudioOutput {
   std::atomic<Clock::rep> lastRender_{0};
   // The buffers asked for since the driver opened, and the driver's thread.
   std::atomic<int> callbacks_{0};
+  // The device has started to play what it asks for: the driver has asked
+  // for a second buffer, or the server has begun to play the stream.
+  std::atomic<bool> started_{false};
   std::atomic<int> driverThread_{0};
   Clock::time_point silentStart_;
   std::int64_t silentFirstFrame_ = 0;

@@ -104,7 +104,10 @@ std::string MusicPerformance::GetPortName(std::int32_t index) {
 }
 
 std::int64_t MusicPerformance::ClockNow() const {
-  return alsa_ ? PortPlayback::Now(player_.SampleRate()) : board_->Frame();
+  // On the synthesizer the performance's time is what the listener hears:
+  // positions, lyrics, stops and seeks follow the sound, not the rendering,
+  // which runs ahead of it by the output's buffer.
+  return alsa_ ? PortPlayback::Now(player_.SampleRate()) : board_->HeardFrame();
 }
 
 void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {

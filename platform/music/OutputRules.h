@@ -48,7 +48,7 @@ inline bool ShouldClose(std::optional<Clock::time_point> quietSince, int voices,
 inline constexpr auto kStartLimit = std::chrono::seconds(4);
 
 // Whether a driver whose last buffer was asked for at lastRender has lost its
-// device; running: its stream has started (it has asked for a second buffer);
+// device; running: its stream has started (the device plays what it asks for);
 // threadAlive: its thread has not ended.
 inline bool Lost(Clock::time_point lastRender, Clock::time_point now, bool running, bool threadAlive) {
   if (!threadAlive) {

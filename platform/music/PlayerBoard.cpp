@@ -95,6 +95,9 @@ void PlayerBoard::Render(float* left, float* right, int frames) noexcept {
     std::fill(left, left + frames, 0.0f);
     std::fill(right, right + frames, 0.0f);
     frame_.store(pos + frames, std::memory_order_release);
+    if (!buffered_) {
+      heard_.store(pos + frames, std::memory_order_release);
+    }
     return;
   }
   int done = 0;
@@ -119,6 +122,33 @@ void PlayerBoard::Render(float* left, float* right, int frames) noexcept {
     pos += chunk;
   }
   frame_.store(pos, std::memory_order_release);
+  if (!buffered_) {
+    heard_.store(pos, std::memory_order_release);
+  }
+}
+
+void PlayerBoard::BeginBuffered() noexcept {
+  std::lock_guard lock(mutex_);
+  buffered_ = true;
+}
+
+void PlayerBoard::SetLatency(std::int64_t latency) noexcept {
+  std::lock_guard lock(mutex_);
+  if (!buffered_) {
+    return;
+  }
+  // The latency the server tells moves by whole writes and by its own
+  // estimate of the device's clock: the heard frame only ever moves on.
+  const std::int64_t heard = frame_.load(std::memory_order_relaxed) - std::max<std::int64_t>(latency, 0);
+  if (heard > heard_.load(std::memory_order_relaxed)) {
+    heard_.store(heard, std::memory_order_release);
+  }
+}
+
+void PlayerBoard::EndBuffered() noexcept {
+  std::lock_guard lock(mutex_);
+  buffered_ = false;
+  heard_.store(frame_.load(std::memory_order_relaxed), std::memory_order_release);
 }
 
 void PlayerBoard::AllSoundsOff() noexcept {

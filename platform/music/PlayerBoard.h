@@ -39,6 +39,20 @@ class PlayerBoard {
 
   // The next frame to be rendered.
   std::int64_t Frame() const noexcept { return frame_.load(std::memory_order_acquire); }
+  // The frame the listener hears now: the clock of positions and lyrics.
+  // Without a buffered output it is the next frame to be rendered; never
+  // goes back.
+  std::int64_t HeardFrame() const noexcept { return heard_.load(std::memory_order_acquire); }
+  // An output with a buffer of its own starts to take what is rendered: from
+  // now on the heard frame stands still until the output tells its latency.
+  // Takes the lock.
+  void BeginBuffered() noexcept;
+  // The output's buffer (and the server's) holds latency frames not yet
+  // heard: the heard frame is the next to render less those. Takes the lock.
+  void SetLatency(std::int64_t latency) noexcept;
+  // The buffered output has closed or been lost: the heard frame is the
+  // rendered one again. Takes the lock.
+  void EndBuffered() noexcept;
 
   // Nothing plays and nothing waits to be silenced; voices then receives the
   // voices still ringing. Takes the lock.
@@ -68,6 +82,8 @@ class PlayerBoard {
   std::uint16_t silence_ = 0;
   std::unique_ptr<Synthesizer> synth_;
   std::atomic<std::int64_t> frame_{0};
+  std::atomic<std::int64_t> heard_{0};
+  bool buffered_ = false;
 };
 
 }  // namespace tw

@@ -378,4 +378,51 @@ TEST(PlayerBoard, ASongPlaysOnOnANewSynthesizerWithItsControllersChased) {
 }
 
 }  // namespace
+TEST(PlayerBoard, TheHeardFrameWaitsForTheBufferedOutputAndNeverGoesBack) {
+  // Positions and lyrics follow the frame heard. A buffered output (the
+  // sound server's stream) plays what is rendered only later: the heard
+  // frame is what it tells, never ahead of it and never going back.
+  enum class Step { Render, Begin, Latency, End };
+  struct Case {
+    Step step;
+    std::int64_t value;  // frames to render, or the latency told
+    std::int64_t frame;  // next frame to render afterwards
+    std::int64_t heard;  // frame heard afterwards
+  };
+  const Case steps[] = {
+      {Step::Render, 512, 512, 512},     // no buffer: what is rendered is heard
+      {Step::Begin, 0, 512, 512},        //
+      {Step::Render, 512, 1024, 512},    // rendered, not heard yet
+      {Step::Latency, 300, 1024, 724},   //
+      {Step::Render, 512, 1536, 724},    //
+      {Step::Latency, 1000, 1536, 724},  // a longer latency does not take it back
+      {Step::Latency, 100, 1536, 1436},  //
+      {Step::End, 0, 1536, 1536},        // closed: the rendered frame again
+      {Step::Latency, 0, 1536, 1536},    // a late word from a closed stream
+      {Step::Render, 64, 1600, 1600},    //
+  };
+  PlayerBoard board;
+  std::vector<float> left(512), right(512);
+  int n = 0;
+  for (const Case& c : steps) {
+    switch (c.step) {
+      case Step::Render:
+        board.Render(left.data(), right.data(), static_cast<int>(c.value));
+        break;
+      case Step::Begin:
+        board.BeginBuffered();
+        break;
+      case Step::Latency:
+        board.SetLatency(c.value);
+        break;
+      case Step::End:
+        board.EndBuffered();
+        break;
+    }
+    EXPECT_EQ(board.Frame(), c.frame) << "step " << n;
+    EXPECT_EQ(board.HeardFrame(), c.heard) << "step " << n;
+    ++n;
+  }
+}
+
 }  // namespace tw::test
