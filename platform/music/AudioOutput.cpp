@@ -178,8 +178,8 @@ void AudioOutput::Manage(std::unique_lock<std::mutex>& lock) {
       // the device, which carries on from the frame the silent clock reached.
       const Clock::time_point step = RunSilentClock();
       if (DeviceOpen()) {
-        // A device opened again: it plays once its stream runs (it has asked
-        // for a second buffer); until then the silent clock keeps the time.
+        // A device opened again: it plays once its stream runs (the server
+        // plays from it); until then the silent clock keeps the time.
         if (started_.load(std::memory_order_acquire)) {
           silent_ = false;
         } else {
