@@ -342,7 +342,7 @@ void AudioOutput::Latency(std::int64_t frames, bool playing) noexcept {
     started_.store(true, std::memory_order_release);
   }
   if (streamBuffered_) {
-    source_.SetLatency(frames);
+    source_.SetLatency(frames, playing);
   }
 }
 

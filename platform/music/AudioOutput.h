@@ -34,7 +34,9 @@ class AudioSource {
   // lost): the frame heard is then the rendered one again. On the output's
   // threads.
   virtual void BeginBuffered() noexcept = 0;
-  virtual void SetLatency(std::int64_t frames) noexcept = 0;
+  // playing: the server plays the stream (the heard frame moves on with the
+  // clock between two words).
+  virtual void SetLatency(std::int64_t frames, bool playing) noexcept = 0;
   virtual void EndBuffered() noexcept = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/music/PlayerBoard.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "common/Error.h"
@@ -127,12 +128,34 @@ void PlayerBoard::Render(float* left, float* right, int frames) noexcept {
   }
 }
 
-void PlayerBoard::BeginBuffered() noexcept {
-  std::lock_guard lock(mutex_);
-  buffered_ = true;
+double PlayerBoard::SteadySeconds() noexcept {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void PlayerBoard::SetLatency(std::int64_t latency) noexcept {
+std::int64_t PlayerBoard::HeardFrameAt(double seconds) const noexcept {
+  std::int64_t heard = heard_.load(std::memory_order_acquire);
+  const double origin = origin_.load(std::memory_order_acquire);
+  if (std::isnan(origin)) {
+    return heard;
+  }
+  // The rate is written before the origin and stays while the origin does.
+  const auto carried = static_cast<std::int64_t>(std::floor(origin + seconds * sampleRate_));
+  const std::int64_t now = std::min(carried, frame_.load(std::memory_order_acquire));
+  // Readers on several threads keep one another's floor: the clock read by
+  // one never goes back for the next.
+  while (now > heard && !heard_.compare_exchange_weak(heard, now, std::memory_order_acq_rel)) {
+  }
+  return std::max(heard, now);
+}
+
+void PlayerBoard::BeginBuffered(double sampleRate) noexcept {
+  std::lock_guard lock(mutex_);
+  buffered_ = true;
+  sampleRate_ = sampleRate;
+  origin_.store(std::nan(""), std::memory_order_release);
+}
+
+void PlayerBoard::SetLatency(std::int64_t latency, bool playing, double atSeconds) noexcept {
   std::lock_guard lock(mutex_);
   if (!buffered_) {
     return;
@@ -140,14 +163,17 @@ void PlayerBoard::SetLatency(std::int64_t latency) noexcept {
   // The latency the server tells moves by whole writes and by its own
   // estimate of the device's clock: the heard frame only ever moves on.
   const std::int64_t heard = frame_.load(std::memory_order_relaxed) - std::max<std::int64_t>(latency, 0);
-  if (heard > heard_.load(std::memory_order_relaxed)) {
-    heard_.store(heard, std::memory_order_release);
+  std::int64_t given = heard_.load(std::memory_order_relaxed);
+  while (heard > given && !heard_.compare_exchange_weak(given, heard, std::memory_order_acq_rel)) {
   }
+  origin_.store(playing ? static_cast<double>(heard) - atSeconds * sampleRate_ : std::nan(""),
+                std::memory_order_release);
 }
 
 void PlayerBoard::EndBuffered() noexcept {
   std::lock_guard lock(mutex_);
   buffered_ = false;
+  origin_.store(std::nan(""), std::memory_order_release);
   heard_.store(frame_.load(std::memory_order_relaxed), std::memory_order_release);
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -41,18 +42,24 @@ class PlayerBoard {
   std::int64_t Frame() const noexcept { return frame_.load(std::memory_order_acquire); }
   // The frame the listener hears now: the clock of positions and lyrics.
   // Without a buffered output it is the next frame to be rendered; never
-  // goes back.
-  std::int64_t HeardFrame() const noexcept { return heard_.load(std::memory_order_acquire); }
-  // An output with a buffer of its own starts to take what is rendered: from
-  // now on the heard frame stands still until the output tells its latency.
-  // Takes the lock.
-  void BeginBuffered() noexcept;
-  // The output's buffer (and the server's) holds latency frames not yet
-  // heard: the heard frame is the next to render less those. Takes the lock.
-  void SetLatency(std::int64_t latency) noexcept;
+  // goes back. HeardFrameAt: the same at a moment of SteadySeconds().
+  std::int64_t HeardFrame() const noexcept { return HeardFrameAt(SteadySeconds()); }
+  std::int64_t HeardFrameAt(double seconds) const noexcept;
+  // An output with a buffer of its own, playing sampleRate frames a second,
+  // starts to take what is rendered: from now on the heard frame stands
+  // still until the output tells its latency. Takes the lock.
+  void BeginBuffered(double sampleRate) noexcept;
+  // At the moment atSeconds the output's buffer (and the server's) held
+  // latency frames not yet heard: the heard frame was the next to render
+  // less those. Once the server plays (playing), the heard frame moves on
+  // with the clock from there until the next word, as the sound does
+  // between two writes; it never passes the frames rendered. Takes the lock.
+  void SetLatency(std::int64_t latency, bool playing, double atSeconds) noexcept;
   // The buffered output has closed or been lost: the heard frame is the
   // rendered one again. Takes the lock.
   void EndBuffered() noexcept;
+  // The clock of HeardFrameAt and SetLatency: seconds of the steady clock.
+  static double SteadySeconds() noexcept;
 
   // Nothing plays and nothing waits to be silenced; voices then receives the
   // voices still ringing. Takes the lock.
@@ -82,7 +89,12 @@ class PlayerBoard {
   std::uint16_t silence_ = 0;
   std::unique_ptr<Synthesizer> synth_;
   std::atomic<std::int64_t> frame_{0};
-  std::atomic<std::int64_t> heard_{0};
+  // The heard frame given last (or told): the floor of every later one.
+  mutable std::atomic<std::int64_t> heard_{0};
+  // While the server plays: the heard frame at the steady clock's second 0,
+  // from which the clock carries it on; NaN while it stands still.
+  std::atomic<double> origin_{std::nan("")};
+  double sampleRate_ = 0.0;  // of the buffered output; written under the lock before origin_
   bool buffered_ = false;
 };
 

@@ -21,6 +21,13 @@ constexpr int kWriteFrames = 512;
 // of 100 ms: the first note was lost every time.)
 constexpr double kBufferSeconds = 0.050;
 
+// A new stream starts with this much silence. The server can lose the first
+// few milliseconds a new stream carries: on a busy machine a sink that had
+// mixed ahead before the stream began took up to 400 frames of the song's
+// first note, its attack. Those are silence now, and the song begins after
+// them; the position shown, which follows what is heard, waits for it.
+constexpr int kLeadFrames = 4 * kWriteFrames;
+
 constexpr std::uint32_t kFrameBytes = 2 * sizeof(float);
 
 }  // namespace
@@ -81,6 +88,12 @@ void PulseStream::Run() noexcept {
   std::array<float, 2 * kWriteFrames> frames{};
   std::int64_t written = 0;
   const auto bufferFrames = static_cast<std::int64_t>(std::lround(kBufferSeconds * sampleRate_));
+  for (; written < kLeadFrames; written += kWriteFrames) {
+    int err = 0;
+    if (pa_simple_write(stream_.get(), frames.data(), sizeof frames, &err) < 0) {
+      return;
+    }
+  }
   while (!quit_.load(std::memory_order_acquire)) {
     client_.Render(left.data(), right.data(), kWriteFrames);
     for (int i = 0; i < kWriteFrames; ++i) {

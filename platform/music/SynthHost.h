@@ -111,8 +111,10 @@ class SynthHost final : private AudioSource {
   void Fill(float* left, float* right, int frames) noexcept override;
   bool Idle(int& voices) override { return board_->Idle(voices); }
   void OutputClosed() noexcept override;
-  void BeginBuffered() noexcept override { board_->BeginBuffered(); }
-  void SetLatency(std::int64_t frames) noexcept override { board_->SetLatency(frames); }
+  void BeginBuffered() noexcept override { board_->BeginBuffered(sampleRate_); }
+  void SetLatency(std::int64_t frames, bool playing) noexcept override {
+    board_->SetLatency(frames, playing, PlayerBoard::SteadySeconds());
+  }
   void EndBuffered() noexcept override { board_->EndBuffered(); }
   void Install(std::unique_ptr<Synthesizer> synth);
 

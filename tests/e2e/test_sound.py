@@ -130,12 +130,15 @@ class SongToSongTest(unittest.TestCase):
     HITS = 6
 
     @staticmethod
-    def onsets(path, threshold=600, quiet_frames=22050):
-        """Frames of the recording where a sample first reaches threshold after
-        at least quiet_frames below it (left channel, 16 bits)."""
+    def left_channel(path):
         with wave.open(path) as w:
             data = w.readframes(w.getnframes())
-        left = array.array("h", data)[0::2]
+        return array.array("h", data)[0::2]
+
+    @staticmethod
+    def onsets(left, threshold=600, quiet_frames=22050):
+        """Frames of the recording where a sample first reaches threshold after
+        at least quiet_frames below it (left channel, 16 bits)."""
         found = []
         quiet = quiet_frames
         for i, s in enumerate(left):
@@ -163,8 +166,18 @@ class SongToSongTest(unittest.TestCase):
             player.close()
             self.assertEqual(player.wait_exit(), 0)
             recording.stop()
-            hits = self.onsets(session.path("logs", "record.wav"))
+            left = self.left_channel(session.path("logs", "record.wav"))
+        hits = self.onsets(left, threshold=1)
         self.assertGreaterEqual(len(hits), self.HITS, f"hits at frames {hits}")
+        # The song's first note keeps its attack: from its first sample the
+        # first hit is the second one, sample for sample, not the second one
+        # from some frames on (a stream whose first frames the sound server
+        # lost). The search looks up to 1200 frames (27 ms) into the second hit.
+        def mismatch(shift):
+            return sum(abs(left[hits[0] + i] - left[hits[1] + shift + i]) for i in range(0, 2000, 4))
+        shift = min(range(0, 1200), key=mismatch)
+        self.assertLessEqual(shift, 16, f"the first hit begins {shift} frames into the sound of the second")
+        hits = self.onsets(left)
         gaps = [(b - a) / recorder.RATE - self.SECONDS for a, b in zip(hits, hits[1:self.HITS])]
         # Each hit sits on the synthesizer's 64-frame block, so two hits lie
         # within 1.5 ms of their exact distance. A gap between the songs adds

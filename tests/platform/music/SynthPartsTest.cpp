@@ -410,10 +410,10 @@ TEST(PlayerBoard, TheHeardFrameWaitsForTheBufferedOutputAndNeverGoesBack) {
         board.Render(left.data(), right.data(), static_cast<int>(c.value));
         break;
       case Step::Begin:
-        board.BeginBuffered();
+        board.BeginBuffered(44100.0);
         break;
       case Step::Latency:
-        board.SetLatency(c.value);
+        board.SetLatency(c.value, false, 0.0);  // the server does not play yet
         break;
       case Step::End:
         board.EndBuffered();
@@ -423,6 +423,40 @@ TEST(PlayerBoard, TheHeardFrameWaitsForTheBufferedOutputAndNeverGoesBack) {
     EXPECT_EQ(board.HeardFrame(), c.heard) << "step " << n;
     ++n;
   }
+}
+
+TEST(PlayerBoard, OnceTheServerPlaysTheHeardFrameMovesOnWithTheClockUpToWhatIsRendered) {
+  // Between two writes the sound goes on: the lyrics must not wait for the
+  // writing thread, which a busy machine wakes late. 1000 frames a second.
+  PlayerBoard board;
+  std::vector<float> left(2048), right(2048);
+  board.BeginBuffered(1000.0);
+  board.Render(left.data(), right.data(), 2048);
+  board.SetLatency(1000, true, 10.0);  // heard at 10 s: frame 1048
+  struct Read {
+    double at;
+    std::int64_t heard;
+  };
+  const Read carried[] = {
+      {10.0, 1048},
+      {10.5, 1548},
+      {11.5, 2048},  // no further than rendered
+      {10.6, 2048},  // an earlier moment read later does not take it back
+  };
+  for (const Read& r : carried) {
+    EXPECT_EQ(board.HeardFrameAt(r.at), r.heard) << "at " << r.at;
+  }
+  // The server tells of a sound behind the clock: the heard frame stands
+  // until the clock from the new word reaches it.
+  board.Render(left.data(), right.data(), 1000);
+  board.SetLatency(1500, true, 11.0);  // 1548 at 11 s
+  EXPECT_EQ(board.HeardFrameAt(11.2), 2048);
+  EXPECT_EQ(board.HeardFrameAt(11.6), 2148);
+  // Not playing (the server stopped taking the stream): it stands still.
+  board.SetLatency(500, false, 12.0);  // 2548
+  EXPECT_EQ(board.HeardFrameAt(13.0), 2548);
+  board.EndBuffered();
+  EXPECT_EQ(board.HeardFrameAt(14.0), 3048);
 }
 
 }  // namespace tw::test
