@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -19,9 +21,9 @@ namespace tw {
 
 namespace {
 
-// The words follow the position 50 times a second: a piece is marked at most
-// one tick (20 ms) plus a repaint after the position passes it, well inside
-// what a singer notices.
+// The words follow the position at least 50 times a second, and a tick comes
+// when the next piece is due: a piece is marked within a millisecond and a
+// repaint of its sound. The ticks between pieces catch seeks and the clock.
 constexpr int kTickMs = 20;
 // Ctrl+T, "testo": free among the window's keys (Space, Ctrl+O, Ctrl+S,
 // Ctrl+Q, and the list's and knobs' own keys).
@@ -118,6 +120,7 @@ void LyricsView::Follow() {
   if (!track.Loaded) {
     if (haveSong_) {
       window_->Clear();
+      seconds_.clear();
       haveSong_ = false;
     }
     timer_->stop();
@@ -134,6 +137,7 @@ void LyricsView::Follow() {
       words.clear();
       seconds.clear();
     }
+    seconds_ = seconds;
     window_->SetWords(std::move(words), std::move(seconds));
     haveSong_ = true;
     songIndex_ = track.Index;
@@ -158,12 +162,22 @@ void LyricsView::Follow() {
 }
 
 void LyricsView::Tick() {
+  double position = kNothingSung;
   try {
-    window_->ShowAt(control_.Window().SongPoint().value_or(kNothingSung));
+    position = control_.Window().SongPoint().value_or(kNothingSung);
+    window_->ShowAt(position);
   } catch (const Error&) {
     // No song plays any more (a failure stopped it): the next change says so.
     timer_->stop();
+    return;
   }
+  int wait = kTickMs;
+  const auto next = std::upper_bound(seconds_.begin(), seconds_.end(), position);
+  if (next != seconds_.end()) {
+    wait = std::clamp(static_cast<int>(std::ceil((*next - position) * 1000.0)), 1, kTickMs);
+  }
+  // A running timer starts again with the new wait.
+  timer_->setInterval(wait);
 }
 
 }  // namespace tw

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <string>
+#include <vector>
 
 class QTimer;
 
@@ -46,6 +47,8 @@ class LyricsView : public QObject {
   bool haveSong_ = false;
   int songIndex_ = 0;
   std::string songPath_;
+  // When each of its pieces is sung, sorted: the ticks aim at the next.
+  std::vector<double> seconds_;
   // Set while the player window closes: the lyrics window goes with it but
   // stays open in the kept state.
   bool playerClosing_ = false;
