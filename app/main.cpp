@@ -6,6 +6,8 @@
 #include "app/MusicModuleLoader.h"
 #include "app/StartupReader.h"
 #include "app/desktop/Desktop.h"
+#include "app/desktop/FirstPicture.h"
+#include "app/desktop/PlayerControl.h"
 #include "app/desktop/SingleInstance.h"
 #include "app/desktop/SoundFontOption.h"
 #include "app/desktop/TerminationSignals.h"
@@ -62,15 +64,19 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     tw::FrmPlayer window;
+    tw::PlayerControl& control = tw::InstallDesktop(window);
     // Another launch that took the name in the meantime is the player: this
     // one hands over to it, before anything has started.
-    if (!instance.Publish(tw::InstallDesktop(window)) && instance.HandOver(tw::Arguments())) {
+    if (!instance.Publish(control) && instance.HandOver(tw::Arguments())) {
       return 0;
     }
     QApplication::setWindowIcon(window.windowIcon());
     tw::CloseOnTerminationSignals(window);
-    window.Form_Load();
+    // The window appears first; the engine and the command line's song
+    // follow its first picture, while the music module may still be opening.
+    window.LoadView();
     window.show();
+    tw::LoadPlayerAfterFirstPicture(control);
     code = QApplication::exec();
     // The engine goes first, while the window it reports to still exists:
     // its song and performance stop, then its notification channels close.

@@ -37,7 +37,7 @@ void OutsideRequests::Run(std::function<void()> request) {
   if (closed_) {
     return;
   }
-  if (OpenModalCount() == 0 && (running_ > 0 || waiting_.empty())) {
+  if (held_ == 0 && OpenModalCount() == 0 && (running_ > 0 || waiting_.empty())) {
     const Running running(running_);
     request();
     return;
@@ -63,6 +63,14 @@ void OutsideRequests::Close() {
   waiting_.clear();
 }
 
+void OutsideRequests::Hold() { ++held_; }
+
+void OutsideRequests::Release() {
+  if (held_ > 0 && --held_ == 0 && !waiting_.empty() && OpenModalCount() == 0) {
+    PostDrain();
+  }
+}
+
 void OutsideRequests::PostDrain() {
   if (drainPosted_) {
     return;
@@ -77,7 +85,7 @@ void OutsideRequests::PostDrain() {
 // Reached from the event loop only. A box opened by one request keeps the
 // rest waiting; its close posts the drain again.
 void OutsideRequests::Drain() {
-  while (!closed_ && running_ == 0 && OpenModalCount() == 0 && !waiting_.empty()) {
+  while (!closed_ && held_ == 0 && running_ == 0 && OpenModalCount() == 0 && !waiting_.empty()) {
     std::function<void()> request = std::move(waiting_.front());
     waiting_.pop_front();
     const Running running(running_);

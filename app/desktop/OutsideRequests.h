@@ -40,6 +40,11 @@ class OutsideRequests : public QObject {
   void RunLater(std::function<void()> request);
   // Drops what waits and refuses every later request: the window has closed.
   void Close();
+  // Keeps every request waiting, even one made inside a request, until as
+  // many Releases: the window is not ready for them yet (its load has not
+  // finished).
+  void Hold();
+  void Release();
 
   std::size_t WaitingCount() const noexcept { return waiting_.size(); }
 
@@ -50,6 +55,7 @@ class OutsideRequests : public QObject {
   ModalEndHandler previousEndHandler_;
   std::deque<std::function<void()>> waiting_;
   int running_ = 0;
+  int held_ = 0;
   bool drainPosted_ = false;
   bool closed_ = false;
 };

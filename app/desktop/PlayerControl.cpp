@@ -117,6 +117,8 @@ bool PlayerControl::CanGoPrevious() const {
 }
 
 void PlayerControl::Request(std::function<void()> request) { requests_->Run(std::move(request)); }
+void PlayerControl::HoldRequests() { requests_->Hold(); }
+void PlayerControl::ReleaseRequests() { requests_->Release(); }
 
 void PlayerControl::Play() {
   Request([this] {

@@ -115,6 +115,10 @@ class PlayerControl : public QObject {
   // Runs a request from outside the window through the gate: now, or once
   // the command running and the requests before it are done.
   void Request(std::function<void()> request);
+  // Keeps every request from outside waiting until ReleaseRequests: the
+  // window's load has not finished, and a request would find no engine.
+  void HoldRequests();
+  void ReleaseRequests();
 
  signals:
   // Something that the desktop shows may have changed: the transport state,

@@ -251,9 +251,25 @@ bool FrmPlayer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmPlayer::Form_Load() {
-  setWindowTitle(QString::fromStdString(FormTitle(kVersionMajor, kVersionMinor, kVersionRevision)));
+  LoadView();
+  LoadPlayer();
+}
 
+void FrmPlayer::LoadView() {
+  setWindowTitle(QString::fromStdString(FormTitle(kVersionMajor, kVersionMinor, kVersionRevision)));
   loaded_ = true;
+  // The settings touch only the window's controls, never the engine, so
+  // they take effect before its first picture.
+  LoadSettings(*this);
+}
+
+void FrmPlayer::LoadPlayer() {
+  // A window closed before its first picture (a termination signal at once)
+  // starts nothing.
+  if (!loaded_ || playerLoaded_) {
+    return;
+  }
+  playerLoaded_ = true;
   // A start-up step that fails shows why and lets the window go on: the user
   // sees the window and the reason, and later commands report their own
   // failures. Without a performance the port list and the volume could only
@@ -272,8 +288,6 @@ void FrmPlayer::Form_Load() {
     CmbPort->setEditText(QString::fromUtf8(kPortBoxText));
     Trapped([this] { engine_.SetVolume(50); });
   }
-
-  LoadSettings(*this);
 
   // One argument is opened as the one name of the rebuilt text; several
   // would run together into one name that names nothing, so each is its own.
@@ -294,7 +308,11 @@ void FrmPlayer::Form_Unload() {
   if (!loaded_) {
     return;
   }
-  Trapped([this] { CmdStop_Click(); });
+  // Before the player's half of the load nothing can play, and there is no
+  // engine to stop.
+  if (playerLoaded_) {
+    Trapped([this] { CmdStop_Click(); });
+  }
   SaveSettings(*this);
 }
 

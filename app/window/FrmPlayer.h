@@ -41,7 +41,7 @@ class ShapeItem;
 // wires them to the events. Every command shows its failures through the one
 // error trap, Trapped (platform/dialogs/ErrorTrap.h). The members live in:
 //   FrmPlayer.cpp           the controls and their design data, the events'
-//                           wiring and the list's event filter, Form_Load,
+//                           wiring and the list's event filter, the load,
 //                           StartEngine and Form_Unload (closeEvent),
 //                           CmbPort_Click, the engine's reaches but
 //                           DXCallback, the settings' view
@@ -73,16 +73,23 @@ class FrmPlayer : public QWidget,
  public:
   // Builds the window as designed: every control at its place, the seven
   // buttons from their stored settings, the title "Tunewheel". Nothing runs
-  // until Form_Load.
+  // until its load (LoadView, LoadPlayer).
   explicit FrmPlayer(QWidget* parent = nullptr);
   ~FrmPlayer() override;
 
-  // The window's load: title, engine, port box, volume 50, settings, command
-  // line. Called once, before the window is shown.
+  // The window's load, in two halves. LoadView, before the window is shown:
+  // the title and the stored settings (the window's place, the loop mode,
+  // the volume knob), all that its first picture shows. LoadPlayer, once
+  // that picture is up: the engine, the port box, volume 50 and the command
+  // line's names; it does nothing once the window has closed, and nothing
+  // the second time. Form_Load runs both at once. Each runs once.
   void Form_Load();
+  void LoadView();
+  void LoadPlayer();
+  bool PlayerLoaded() const noexcept { return playerLoaded_; }
   // The engine's part of the load: links the engine to this window (until
   // the window closes or goes) and builds its first performance. A failure
-  // raises its error; Form_Load shows it.
+  // raises its error; LoadPlayer shows it.
   void StartEngine();
   // The window's unload: the Stop command, then the settings are written.
   // Runs from the close event, once per load; closing is never refused.
@@ -260,6 +267,8 @@ class FrmPlayer : public QWidget,
   void DragSeekKnobTo(float left);
 
   bool loaded_ = false;
+  // LoadPlayer ran: the engine was started (or its failure shown).
+  bool playerLoaded_ = false;
   // StartEngine linked the engine to this window, which unlinks it before
   // it goes.
   bool engineLinked_ = false;

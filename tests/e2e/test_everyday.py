@@ -41,13 +41,13 @@ class MissingFileTest(unittest.TestCase):
         with Session() as session:
             missing = session.path("files", "nowhere.mid")
             player = session.start_player([missing])
-            # The box comes while the window loads, before the window shows.
+            # The window shows, then the box that says why its song did not open.
+            player.wait_window()
             box, title = player.wait_box()
             self.assertEqual(title, "Tunewheel")
             self.assertTrue(player.running())
             # Return answers the box's one button; the player goes on.
             player.press("Return", box)
-            player.wait_window()
             wait_for(lambda: not player.boxes(), 10, "the box gone")
             self.assertEqual(player.title(), "Tunewheel 1.0 (15)")
             bus = session.bus()

@@ -44,22 +44,14 @@ class MusicModuleTest(unittest.TestCase):
                 make(os.path.join(folder, MODULE))
                 song = session.write_file("song.mid", a_song())
                 player = session.start_player([song], env={"LD_LIBRARY_PATH": folder})
-                # The performance cannot be made, nor can the song start: each
-                # says so while the window loads, and the window shows after.
-                box, title = player.wait_box()
-                self.assertEqual(title, "Tunewheel")
-                answered = {box}
-                player.press("Return", box)
-
-                def window_or_next_box():
-                    for other, other_title in player.boxes():
-                        if other not in answered and other_title == "Tunewheel":
-                            answered.add(other)
-                            player.press("Return", other)
-                    return player._own_windows("^Tunewheel 1", main_only=True)
-
-                wait_for(window_or_next_box, 20, "the window after the boxes")
+                # The window shows; then the performance cannot be made, nor
+                # can the song start, and each says so in a box of its own.
                 player.wait_window()
+                for what in ("the performance's box", "the song's box"):
+                    box, title = wait_for(lambda: next(iter(player.boxes()), None), 20, what)
+                    self.assertEqual(title, "Tunewheel")
+                    player.press("Return", box)
+                    wait_for(lambda: box not in dict(player.boxes()), 10, what + " answered")
                 wait_for(lambda: not player.boxes(), 10, "every box answered")
                 self.assertEqual(player.title(), "Tunewheel 1.0 (15)")
                 self.assertEqual(session.sink_inputs(), [])

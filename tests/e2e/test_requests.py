@@ -67,25 +67,6 @@ def wait_new_box(player, known, what, timeout=15):
     return wait_for(found, timeout, what)
 
 
-def titled(player):
-    """(id, title) of every shown top-level window of the player."""
-    return [(w, player.title(w)) for w in player.windows()]
-
-
-def first_window(player, ignore=None):
-    """("a box", id) or ("the player's window", id) for the first of them
-    shown while the player loads, None while neither is."""
-    if not player.running():
-        raise RuntimeError(f"tunewheel ended with {player.proc.returncode} while it loaded: "
-                           + player.stderr()[-2000:])
-    for window, title in titled(player):
-        if title == BOX_TITLE and window != ignore:
-            return "a box", window
-        if title.startswith("Tunewheel "):
-            return "the player's window", window
-    return None
-
-
 def wait_no_box(player, what, timeout=15):
     wait_for(lambda: not player.boxes(), timeout, what)
 
@@ -252,13 +233,12 @@ class UnreadableNamesTest(unittest.TestCase):
             missing_list = session.path("files", "typo.m3u")
             os.makedirs(session.path("files"))
             player = session.start_player([missing_list])
-            # Said while the window loads, before the window itself shows.
-            seen, box = wait_for(lambda: first_window(player), 30, "a box or the player's window")
-            self.assertEqual(seen, "a box")
+            # The window shows, then the box says the list is missing.
+            player.wait_window()
+            box, title = player.wait_box()
+            self.assertEqual(title, BOX_TITLE)
             press(session, box, "Return")
-            player.window = wait_for(lambda: [w for w, title in titled(player) if title.startswith("Tunewheel ")],
-                                     30, "the player's window")[0]
-            self.assertEqual(player.boxes(), [])
+            wait_no_box(player, "the box answered")
             self.assertEqual(os.listdir(session.path("files")), [])
             player.close()
             self.assertEqual(player.wait_exit(), 0)
@@ -338,16 +318,16 @@ class VeryLongCommandLineTest(unittest.TestCase):
             # Relative to the player's own folder, to keep the command line short.
             names = [os.path.join("..", "many", f"{i:05}.mid") for i in range(self.NAMES)]
             player = session.start_player(names)
-            # The box shows while the window loads, before the window itself.
-            seen, box = wait_for(lambda: first_window(player), 60, "a box or the player's window")
-            self.assertEqual(seen, "a box")
+            # The window shows, then one box says the list is full.
+            player.wait_window(timeout=60)
+            box, title = player.wait_box(timeout=60)
+            self.assertEqual(title, BOX_TITLE)
             press(session, box, "Return")
-            seen, player.window = wait_for(lambda: first_window(player, ignore=box), 60,
-                                           "the player's window or another box")
-            self.assertEqual(seen, "the player's window", "a second box followed the first")
-            # The first song plays, with the full list behind it.
+            # The first song plays, with the full list behind it, and no
+            # second box came before it.
             ctl = Mpris(session)
             ctl.wait(["status"], "Playing", timeout=30)
+            self.assertEqual(player.boxes(), [], "a second box followed the first")
             # The name as given, made absolute against the player's folder.
             self.assertEqual(ctl("metadata", "xesam:url"), "file://" + os.path.join(player.folder, names[0]))
             self.assertEqual(player.boxes(), [])

@@ -2,10 +2,15 @@
 
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/desktop/Desktop.h"
+#include "app/desktop/FirstPicture.h"
+#include "app/desktop/PlayerControl.h"
 #include "app/window/FrmPlayer.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
@@ -132,6 +137,65 @@ TEST_F(LaunchNames, OpenReplacesAndAddAppends) {
   EXPECT_EQ(platform.PlayingFile(), "/music/d.mid");
   EXPECT_EQ(MdlCodice::CurrentIndex, 1);
   EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The window shows before the engine starts: the command line's song starts
+// once its first picture is up. A media-control open that comes meanwhile
+// waits for that start and then has the last word, as it would a moment
+// later; it is neither lost nor undone by the command line's song.
+TEST_F(LaunchNames, TheSongStartsAfterTheFirstPictureAndAnEarlyRequestWaitsForIt) {
+  SetArguments({"/music/a.mid"});
+  FrmPlayer window;
+  PlayerControl& control = InstallDesktop(window);
+  window.LoadView();
+  EXPECT_EQ(window.windowTitle().toStdString(), "Tunewheel 1.0 (15)");
+  window.show();
+  LoadPlayerAfterFirstPicture(control);
+  // The desktop's opens are checked against the disk.
+  const std::string later = folder.path().toStdString() + "/later.mid";
+  std::ofstream(later) << "MThd";
+  platform.AddSong(later, 768 * 8);
+  control.OpenNames({later});
+  EXPECT_FALSE(window.PlayerLoaded());
+  EXPECT_FALSE(platform.Playing());
+  EXPECT_EQ(window.LstFiles->count(), 0);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return platform.PlayingFile() == later; }, 5000));
+  EXPECT_TRUE(window.PlayerLoaded());
+  EXPECT_EQ(Rows(*window.LstFiles), std::vector<std::string>{"later.mid"});
+  EXPECT_TRUE(boxes.Shown().empty());
+  window.close();
+}
+
+// A click or a key that comes before the first picture finds the player
+// loaded: the load runs first, then the window handles the input.
+TEST_F(LaunchNames, InputBeforeTheFirstPictureLoadsThePlayerFirst) {
+  struct Case {
+    const char* what;
+    std::function<void(FrmPlayer&)> input;
+  };
+  const Case cases[] = {
+      {"a click on the list",
+       [](FrmPlayer& w) { QTest::mouseClick(w.LstFiles->viewport(), Qt::LeftButton); }},
+      {"a key", [](FrmPlayer& w) { QTest::keyClick(&w, Qt::Key_Down); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    SetArguments({"/music/a.mid"});
+    FrmPlayer window;
+    PlayerControl& control = InstallDesktop(window);
+    window.LoadView();
+    window.show();
+    LoadPlayerAfterFirstPicture(control);
+    // No event has been handled yet: the window is not even exposed.
+    ASSERT_FALSE(window.PlayerLoaded());
+    c.input(window);
+    EXPECT_TRUE(window.PlayerLoaded());
+    EXPECT_EQ(platform.PlayingFile(), "/music/a.mid");
+    window.close();
+    TearDown();
+  }
 }
 
 }  // namespace
