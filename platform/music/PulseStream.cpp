@@ -96,9 +96,9 @@ void PulseStream::Run() noexcept {
   }
   while (!quit_.load(std::memory_order_acquire)) {
     client_.Render(left.data(), right.data(), kWriteFrames);
-    for (int i = 0; i < kWriteFrames; ++i) {
-      frames[static_cast<std::size_t>(2 * i)] = left[static_cast<std::size_t>(i)];
-      frames[static_cast<std::size_t>(2 * i + 1)] = right[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      frames[2 * i] = left[i];
+      frames[2 * i + 1] = right[i];
     }
     int err = 0;
     // Waits while the server's buffer is full: this is the thread's pace.
