@@ -173,9 +173,12 @@ void LyricsView::Tick() {
   }
   int wait = kTickMs;
   const auto next = std::upper_bound(seconds_.begin(), seconds_.end(), position);
-  if (next != seconds_.end()) {
+  // A clock that stands still (the sound server has not begun to play, or
+  // has gone) is looked at only at the usual pace, not every millisecond.
+  if (next != seconds_.end() && position != lastTick_) {
     wait = std::clamp(static_cast<int>(std::ceil((*next - position) * 1000.0)), 1, kTickMs);
   }
+  lastTick_ = position;
   // A running timer starts again with the new wait.
   timer_->setInterval(wait);
 }

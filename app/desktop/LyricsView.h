@@ -49,6 +49,8 @@ class LyricsView : public QObject {
   std::string songPath_;
   // When each of its pieces is sung, sorted: the ticks aim at the next.
   std::vector<double> seconds_;
+  // The position the last tick showed.
+  double lastTick_ = 0;
   // Set while the player window closes: the lyrics window goes with it but
   // stays open in the kept state.
   bool playerClosing_ = false;
