@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -120,7 +121,6 @@ void LyricsView::Follow() {
   if (!track.Loaded) {
     if (haveSong_) {
       window_->Clear();
-      seconds_.clear();
       haveSong_ = false;
     }
     timer_->stop();
@@ -137,7 +137,6 @@ void LyricsView::Follow() {
       words.clear();
       seconds.clear();
     }
-    seconds_ = seconds;
     window_->SetWords(std::move(words), std::move(seconds));
     haveSong_ = true;
     songIndex_ = track.Index;
@@ -172,10 +171,10 @@ void LyricsView::Tick() {
     return;
   }
   int wait = kTickMs;
-  const auto next = std::upper_bound(seconds_.begin(), seconds_.end(), position);
+  const std::optional<double> next = window_->NextPieceAfter(position);
   // A clock that stands still (the sound server has not begun to play, or
   // has gone) is looked at only at the usual pace, not every millisecond.
-  if (next != seconds_.end() && position != lastTick_) {
+  if (next && position != lastTick_) {
     wait = std::clamp(static_cast<int>(std::ceil((*next - position) * 1000.0)), 1, kTickMs);
   }
   lastTick_ = position;

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <string>
-#include <vector>
 
 class QTimer;
 
@@ -47,8 +46,6 @@ class LyricsView : public QObject {
   bool haveSong_ = false;
   int songIndex_ = 0;
   std::string songPath_;
-  // When each of its pieces is sung, sorted: the ticks aim at the next.
-  std::vector<double> seconds_;
   // The position the last tick showed.
   double lastTick_ = 0;
   // Set while the player window closes: the lyrics window goes with it but

@@ -113,6 +113,14 @@ void LyricsWindow::ShowAt(double position) {
   Show(place);
 }
 
+std::optional<double> LyricsWindow::NextPieceAfter(double position) const {
+  const auto next = std::upper_bound(seconds_.begin(), seconds_.end(), position);
+  if (next == seconds_.end()) {
+    return std::nullopt;
+  }
+  return *next;
+}
+
 void LyricsWindow::Show(const LyricPlace& place) {
   const LyricLine& line = lines_[place.Line];
   sung_ = Joined(words_, line.First, line.First + place.Sung);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "common/Lyric.h"
@@ -41,6 +42,8 @@ class LyricsWindow : public QWidget {
   void Clear();
   // Shows the words at that song position; repaints only on a change.
   void ShowAt(double position);
+  // When the first piece after that position is sung; none past the last.
+  std::optional<double> NextPieceAfter(double position) const;
 
   // What the window shows, for those who cannot see it (and for tests): the
   // line's sung part, its part still to sing, the next line.

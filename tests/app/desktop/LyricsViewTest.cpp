@@ -6,6 +6,7 @@
 #include <QTest>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "app/desktop/LyricsView.h"
@@ -173,6 +174,25 @@ TEST(LyricPlace, IsTheLineOfTheLastPieceSung) {
     EXPECT_EQ(got.Line, c.place.Line) << c.position;
     EXPECT_EQ(got.Sung, c.place.Sung) << c.position;
   }
+}
+
+// The words' timer aims at the next piece: the first one sung strictly after
+// the position, and none once the last has been sung or no song is loaded.
+TEST(LyricsWindowTest, TheNextPieceIsTheFirstSungAfterThePosition) {
+  LyricsWindow lyrics;
+  lyrics.SetWords({{768, "Twin", true, false}, {1536, "kle", false, false}, {2304, "star", false, false}},
+                  {0.5, 1.0, 1.5});
+  const struct {
+    double position;
+    std::optional<double> next;
+  } cases[] = {{-1.0, 0.5}, {0.0, 0.5},          {0.5, 1.0},         {0.999, 1.0},
+               {1.2, 1.5},  {1.5, std::nullopt}, {9.0, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    EXPECT_EQ(lyrics.NextPieceAfter(c.position), c.next);
+  }
+  lyrics.Clear();
+  EXPECT_EQ(lyrics.NextPieceAfter(0.0), std::nullopt);
 }
 
 }  // namespace
