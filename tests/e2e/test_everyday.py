@@ -57,6 +57,24 @@ class MissingFileTest(unittest.TestCase):
             player.close()
             self.assertEqual(player.wait_exit(), 0)
 
+    def test_a_song_opened_from_the_desktop_while_the_start_up_box_is_open_plays_after_it(self):
+        with Session() as session:
+            song = session.write_file("later.mid", named_song(None, 8))
+            player = session.start_player([session.path("files", "nowhere.mid")])
+            player.wait_window()
+            box, _ = player.wait_box()
+            # A file manager's "open with", while the user has not read the box.
+            bus = session.bus()
+            bus.call("OpenUri", "s", ("file://" + song,))
+            self.assertEqual([b for b, _ in player.boxes()], [box])
+            player.press("Return", box)
+            # The song is neither lost nor undone by the start-up: it plays.
+            bus.wait_property("PlaybackStatus", "Playing", 15)
+            self.assertEqual(bus.get("Metadata")["xesam:url"], "file://" + song)
+            self.assertEqual(player.boxes(), [])
+            player.close()
+            self.assertEqual(player.wait_exit(), 0)
+
 
 class SettingsTest(unittest.TestCase):
     """Loop and volume changed through the real program come back at the next start."""
