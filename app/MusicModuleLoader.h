@@ -5,8 +5,8 @@
 namespace tw {
 
 // Opens the music module (platform/music/MusicModule.h) once for the process,
-// on whichever thread asks first: the start-up reader asks while the window
-// is built, and the window's first performance finds it open or waits for it.
+// on whichever thread asks first: a start-up thread asks once the window is
+// shown, and the window's first performance finds it open or waits for it.
 // The module stays open until the process ends (its threads and the objects
 // it made may outlive any owner here).
 

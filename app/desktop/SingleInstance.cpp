@@ -29,13 +29,20 @@ constexpr int kHandOverTimeoutMs = 10000;
 SingleInstance::SingleInstance() {
   // File names travel as bytes (aay), exactly as the file system has them.
   qDBusRegisterMetaType<QByteArrayList>();
-  connected_ = QDBusConnection::sessionBus().isConnected();
+}
+
+bool SingleInstance::Connect() {
+  if (!tried_) {
+    tried_ = true;
+    connected_ = QDBusConnection::sessionBus().isConnected();
+  }
+  return connected_;
 }
 
 SingleInstance::~SingleInstance() { Withdraw(); }
 
 bool SingleInstance::HandOver(const std::vector<std::string>& names) {
-  if (!connected_ || owner_) {
+  if (!Connect() || owner_) {
     return false;
   }
   QDBusConnection bus = QDBusConnection::sessionBus();
@@ -59,7 +66,7 @@ bool SingleInstance::HandOver(const std::vector<std::string>& names) {
 }
 
 bool SingleInstance::Publish(PlayerControl& control) {
-  if (!connected_) {
+  if (!Connect()) {
     return true;
   }
   // The objects live with the control, which lives with the window; they

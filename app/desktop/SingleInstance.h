@@ -21,7 +21,9 @@ class SingleInstance {
  public:
   static constexpr const char* kBusName = "org.mpris.MediaPlayer2.tunewheel";
 
-  // Connects to the session bus.
+  // Nothing is asked of the bus yet: the first of HandOver and Publish
+  // connects to it. HandOver may run on a thread of its own while the window
+  // is built; Publish then follows on the GUI thread once it has returned.
   SingleInstance();
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
@@ -40,9 +42,12 @@ class SingleInstance {
   bool Publish(PlayerControl& control);
 
  private:
+  // Connects to the session bus the first time; true when connected.
+  bool Connect();
   // Takes the objects off the bus and gives up the name.
   void Withdraw();
 
+  bool tried_ = false;
   bool connected_ = false;
   bool owner_ = false;
   bool published_ = false;

@@ -64,18 +64,19 @@ FrmPlayer::FrmPlayer(QWidget* parent)
   setWindowTitle(QStringLiteral("Tunewheel"));
   setWindowIcon(QIcon(QStringLiteral(":/images/icon32.png")));
   setFixedSize(TwipsToPixels(kFormWidth), TwipsToPixels(kFormHeight));
-  // Labels, text boxes, the list and the port box in the small face that the
-  // design's sizes were made for: 11 pixels (8.25 points on a standard
-  // screen), in the metric twin of Arial that Debian ships.
-  QFont small(QStringLiteral("Liberation Sans"));
-  small.setStyleHint(QFont::SansSerif);
-  small.setPixelSize(11);
-  setFont(small);
+  setFont(TextFont());
 
   BuildDrawnItems();
   BuildControls();
   LoadDesignData();
   ConnectEvents();
+}
+
+QFont FrmPlayer::TextFont() {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  return font;
 }
 
 FrmPlayer::~FrmPlayer() {

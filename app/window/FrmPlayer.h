@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -76,6 +77,11 @@ class FrmPlayer : public QWidget,
   // until its load (LoadView, LoadPlayer).
   explicit FrmPlayer(QWidget* parent = nullptr);
   ~FrmPlayer() override;
+
+  // The face of the labels, text boxes, list and port box: 11 pixels (8.25
+  // points on a standard screen), the size the design's boxes were made for,
+  // in the metric twin of Arial that Debian ships.
+  static QFont TextFont();
 
   // The window's load, in two halves. LoadView, before the window is shown:
   // the title and the stored settings (the window's place, the loop mode,

@@ -58,10 +58,7 @@ ImgBtn::ImgBtn(QWidget* parent) : QWidget(parent) {
   label1_->installEventFilter(this);
 
   // The design.
-  QFont captionFont("Arial");
-  captionFont.setPointSizeF(9.75);
-  captionFont.setBold(true);
-  label1_->SetCaptionFont(captionFont);
+  label1_->SetCaptionFont(DesignCaptionFont());
   label1_->SetCaption("Image Button");
   ApplyTextColor(textColor_);
   ApplyBackColor(backColor_);
@@ -76,6 +73,13 @@ ImgBtn::ImgBtn(QWidget* parent) : QWidget(parent) {
 }
 
 ImgBtn::~ImgBtn() = default;
+
+QFont ImgBtn::DesignCaptionFont() {
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSizeF(9.75);
+  font.setBold(true);
+  return font;
+}
 
 void ImgBtn::InitProperties() {
   SetGradino(kNewGradino);

@@ -66,6 +66,9 @@ class ImgBtn : public QWidget {
   explicit ImgBtn(QWidget* parent = nullptr);
   ~ImgBtn() override;
 
+  // The caption's face as designed: Arial 9.75 point bold.
+  static QFont DesignCaptionFont();
+
   // A newly placed control: Gradino 50 (through the property, so that
   // PropertyChanged("Gradino") is emitted), PictureWidth = PictureHeight = 480,
   // stretching on.
