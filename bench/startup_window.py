@@ -12,7 +12,9 @@ window is viewable (the root window's children polled every 2 ms). With a
 file, the time to the song's first sound on the null sink is noted too.
 BARE_WINDOW (bench_bare_window) is a Qt window of the same size and nothing
 else. Goal: the new program's window, with a file, within 1.3 times the bare
-window's time.
+window's time. When bench_stock_controls_window is built beside it, it runs
+too: the window's controls made of Qt's stock widgets and nothing else, the
+least that any window showing them costs.
 
 On a loaded machine the wall-clock times wander; the CPU time the GUI thread
 (the main thread) has used when the window becomes viewable does not, and is
@@ -53,7 +55,11 @@ def main():
     with twbench.Stage() as stage:
         song = stage.write("organ.mid", twbench.organ_song(2))
         listener = twbench.SinkListener(stage)
-        variants = [("bare window", bare, []), ("new, with a file", new, [song]),
+        stock = os.path.join(os.path.dirname(bare), "bench_stock_controls_window")
+        variants = [("bare window", bare, [])]
+        if os.path.exists(stock):
+            variants.append(("stock controls", stock, []))
+        variants += [("new, with a file", new, [song]),
                     ("old, with a file", old, [song]), ("new, no file", new, []), ("old, no file", old, [])]
         for run in range(runs + 1):  # the first round only warms the caches
             for name, program, args in variants:
@@ -90,6 +96,10 @@ def main():
               f"{gui:11.1f} {gui / base_gui:7.2f} {every:11.1f}   " + " ".join(f"{v:.3f}" for v in values))
     print(f"goal: new, with a file <= 1.3 x bare: "
           f"{twbench.median(times['new, with a file']) / base:.2f} x")
+    if "stock controls" in times:
+        print(f"stock controls: {twbench.median(times['stock controls']) / base:.2f} x bare; new, with a file: "
+              f"{twbench.median(times['new, with a file']) / twbench.median(times['stock controls']):.2f} x "
+              f"the stock controls")
     print(f"ratio new/old with a file: "
           f"{twbench.median(times['new, with a file']) / twbench.median(times['old, with a file']):.2f}")
 
