@@ -21,7 +21,8 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 
 void Place(QWidget* w, int left, int top, int width, int height) {
-  w->setGeometry(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
+  w->setGeometry(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+                 height / kTwipsPerPixel);
 }
 
 QPixmap Art(const char* name) { return QPixmap(QStringLiteral(":/images/%1").arg(QLatin1String(name))); }
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
   const struct {
     const char* caption;
     int labelLeft, labelTop, boxLeft, boxTop, boxWidth;
-  } rows[] = {{"File:", 120, 360, 720, 300, 3435}, {"Durata:", 120, 720, 720, 660, 1215},
+  } rows[] = {{"File:", 120, 360, 720, 300, 3435},
+              {"Durata:", 120, 720, 720, 660, 1215},
               {"Posizione:", 2160, 720, 2940, 660, 1215}};
   for (const auto& row : rows) {
     auto* label = new QLabel(QString::fromUtf8(row.caption), frame);
@@ -98,9 +100,9 @@ int main(int argc, char** argv) {
     const char* picture;
     const char* caption;
     int left, top;
-  } buttons[] = {{"open.png", "Open", 180, 120},        {"add.png", "Add", 180, 960},
-                 {"save.png", "Save", 180, 1800},       {"play_up.png", "Play", 2040, 60},
-                 {"pause_up.png", "Pause", 2880, 60},   {"stop_up.png", "Stop", 3720, 60},
+  } buttons[] = {{"open.png", "Open", 180, 120},      {"add.png", "Add", 180, 960},
+                 {"save.png", "Save", 180, 1800},     {"play_up.png", "Play", 2040, 60},
+                 {"pause_up.png", "Pause", 2880, 60}, {"stop_up.png", "Stop", 3720, 60},
                  {"loop_up.png", "Loop", 4560, 60}};
   for (const auto& b : buttons) {
     auto* button = new QToolButton(&window);
