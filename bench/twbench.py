@@ -179,8 +179,11 @@ class Stage:
         return out.count(f'application.process.id = "{pid}"')
 
     def click(self, window, point):
-        subprocess.run(["xdotool", "mousemove", "--window", str(window.id), str(point[0]), str(point[1]),
-                        "click", "1"], env=self.env, check=True)
+        # Without a window manager the players' windows lie at the same place,
+        # the last one shown on top: the window is raised first, or the click
+        # lands on whichever lies over it.
+        subprocess.run(["xdotool", "windowraise", str(window.id), "mousemove", "--window", str(window.id),
+                        str(point[0]), str(point[1]), "click", "1"], env=self.env, check=True)
 
 
 class SinkListener:
