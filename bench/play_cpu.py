@@ -58,8 +58,11 @@ def main():
         variants.append(("fluidsynth", lambda: stage.procs.start(
             ["fluidsynth", "-ni", "-a", "pulseaudio", "-r", "44100", soundfont, song], env=stage.env,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)))
-        for _ in range(runs):
-            for name, start in variants:
+        for run in range(runs):
+            # Each run starts with another program: the one measured first ran
+            # a few per cent higher, whichever it was.
+            turn = run % len(variants)
+            for name, start in variants[turn:] + variants[:turn]:
                 time.sleep(1.0)
                 results.setdefault(name, []).append(measure(stage, listener, start))
         listener.close()
