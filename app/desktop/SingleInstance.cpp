@@ -32,11 +32,10 @@ SingleInstance::SingleInstance() {
 }
 
 bool SingleInstance::Connect() {
-  if (!tried_) {
-    tried_ = true;
+  if (!connected_) {
     connected_ = QDBusConnection::sessionBus().isConnected();
   }
-  return connected_;
+  return *connected_;
 }
 
 SingleInstance::~SingleInstance() { Withdraw(); }
@@ -99,7 +98,7 @@ bool SingleInstance::Publish(PlayerControl& control) {
 }
 
 void SingleInstance::Withdraw() {
-  if (!connected_) {
+  if (!connected_.value_or(false)) {
     return;
   }
   QDBusConnection bus = QDBusConnection::sessionBus();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,8 @@ class SingleInstance {
   // Takes the objects off the bus and gives up the name.
   void Withdraw();
 
-  bool tried_ = false;
-  bool connected_ = false;
+  // Whether the bus was reached; none until it is first asked.
+  std::optional<bool> connected_;
   bool owner_ = false;
   bool published_ = false;
 };
