@@ -1,5 +1,7 @@
 #include "common/Error.h"
 
+#include "common/TextDecoder.h"
+
 namespace tw {
 
 void RaiseInvalidArgument() {
@@ -11,7 +13,9 @@ void RaiseOverflow() { throw Error(kErrOverflow, "Overflow."); }
 void RaiseDivisionByZero() { throw Error(kErrDivisionByZero, "Divisione per zero."); }
 
 void RaiseFileError(int number, const std::string& path) {
-  const std::string name = path.empty() ? std::string("(nessun nome)") : path;
+  // The text is shown and printed: the name in it is decoded as every name
+  // shown is, so that a name that is no UTF-8 keeps its letters there.
+  const std::string name = path.empty() ? std::string("(nessun nome)") : DecodeFileName(path);
   switch (number) {
     case kErrFileNotFound:
       throw Error(number, "Impossibile trovare il file " + name + ".");

@@ -49,6 +49,7 @@ class Error : public std::runtime_error {
 [[noreturn]] void RaiseInvalidArgument();
 [[noreturn]] void RaiseOverflow();
 [[noreturn]] void RaiseDivisionByZero();
+// The file error of that number; its text names the file by its decoded name.
 [[noreturn]] void RaiseFileError(int number, const std::string& path);
 
 }  // namespace tw

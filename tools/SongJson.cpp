@@ -5,62 +5,15 @@
 #include <cstdio>
 
 #include "common/TempoMap.h"
+#include "common/TextDecoder.h"
 
 namespace tw {
 
-namespace {
-
-// The length of the UTF-8 sequence at text[i], or 0 when it is not one.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  std::size_t n = 0;
-  std::uint32_t min = 0;
-  if (b < 0x80) {
-    return 1;
-  } else if ((b & 0xE0) == 0xC0) {
-    n = 2;
-    min = 0x80;
-  } else if ((b & 0xF0) == 0xE0) {
-    n = 3;
-    min = 0x800;
-  } else if ((b & 0xF8) == 0xF0) {
-    n = 4;
-    min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + n > text.size()) {
-    return 0;
-  }
-  std::uint32_t cp = b & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(text[i + k]);
-    if ((c & 0xC0) != 0x80) {
-      return 0;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
-  return n;
-}
-
-}  // namespace
-
 std::string JsonString(std::string_view text) {
+  const std::string decoded = DecodeText(text);
   std::string out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    const std::size_t n = Utf8Length(text, i);
-    if (n == 0) {
-      out += "\\ufffd";
-      ++i;
-      continue;
-    }
-    if (n > 1) {
-      out.append(text.substr(i, n));
-    } else if (c == '"' || c == '\\') {
+  for (const char c : decoded) {
+    if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
     } else if (static_cast<unsigned char>(c) < 0x20) {
@@ -70,7 +23,6 @@ std::string JsonString(std::string_view text) {
     } else {
       out += c;
     }
-    i += n;
   }
   out += '"';
   return out;

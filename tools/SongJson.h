@@ -7,8 +7,9 @@
 
 namespace tw {
 
-// A JSON string literal for bytes taken as UTF-8: quotes, backslashes and
-// control characters escaped, bytes that are not UTF-8 shown as U+FFFD.
+// A JSON string literal for text bytes, read as the player shows them
+// (DecodeText: UTF-8, else Windows-1252): quotes, backslashes and control
+// characters escaped.
 std::string JsonString(std::string_view text);
 
 // A JSON number for a double: the shortest text that reads back the same,

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "common/Error.h"
+#include "common/TextDecoder.h"
 
 namespace tw {
 
@@ -48,7 +49,8 @@ void RaiseSystemFileError(int error, const std::string& path) {
       RaiseFileError(kErrBadFileNameOrNumber, path);
     case EMFILE:
     case ENFILE:
-      throw Error(kErrTooManyFiles, "Troppi file aperti: impossibile aprire il file " + path + ".");
+      throw Error(kErrTooManyFiles,
+                  "Troppi file aperti: impossibile aprire il file " + DecodeFileName(path) + ".");
     case ENOMEM:
       RaiseFileError(kErrOutOfMemory, path);
     default:

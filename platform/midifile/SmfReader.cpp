@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 
 #include "common/TempoMap.h"
+#include "common/TextDecoder.h"
 #include "platform/midifile/RmiReader.h"
 #include "platform/midifile/SongOrder.h"
 #include "platform/midifile/TrackReader.h"
@@ -31,11 +32,15 @@ std::uint16_t ReadBe16(const std::uint8_t* p) noexcept {
   return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
 }
 
+// The name is decoded as every name shown is: the text is UTF-8 whatever the
+// name's bytes.
 Error Refusal(const std::string& name, const std::string& reason) {
-  return Error(kErrPlatform, name + ": " + reason);
+  return Error(kErrPlatform, DecodeFileName(name) + ": " + reason);
 }
 
-Error NotMusic(const std::string& name) { return Error(kErrPlatform, name + " non è un file musicale"); }
+Error NotMusic(const std::string& name) {
+  return Error(kErrPlatform, DecodeFileName(name) + " non è un file musicale");
+}
 
 std::string ByteAt(std::size_t offset) { return "byte " + std::to_string(offset); }
 
@@ -78,7 +83,10 @@ constexpr std::size_t kFreshPagesBytes = std::size_t{32} << 20;
 struct TrackChunk {
   std::span<const std::uint8_t> Body;
   std::size_t FileOffset;
+  std::uint16_t Track;
 };
+
+constexpr std::size_t kLastTrackNumber = std::numeric_limits<std::uint16_t>::max();
 
 // Up to this many tracks are read tick by tick; more take turns by a heap.
 constexpr std::size_t kTickScanTracks = 48;
@@ -186,7 +194,8 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
       ++warnings;  // the track is read up to the end of the file
       bodyLength = left;
     }
-    chunks.push_back(TrackChunk{smf.subspan(bodyStart, bodyLength), bodyStart});
+    const auto track = static_cast<std::uint16_t>(std::min(chunks.size(), kLastTrackNumber));
+    chunks.push_back(TrackChunk{smf.subspan(bodyStart, bodyLength), bodyStart, track});
     pos = bodyStart + bodyLength;
   }
   if (chunks.empty()) {
@@ -229,7 +238,7 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
     // Format 2: each track starts where the one before it ends.
     std::int32_t start = 0;
     for (const TrackChunk& c : chunks) {
-      TrackReader reader(c.Body, c.FileOffset, start, scale);
+      TrackReader reader(c.Body, c.FileOffset, start, scale, c.Track);
       reader.ReadUntil(std::numeric_limits<std::int32_t>::max(), out);
       outcomes.push_back(reader.Outcome());
       start = reader.Outcome().EndTime;
@@ -238,7 +247,7 @@ SongOrError ReadSmf(std::span<const std::uint8_t> smf, const std::string& name) 
     std::vector<TrackReader> readers;
     readers.reserve(chunks.size());
     for (const TrackChunk& c : chunks) {
-      readers.emplace_back(c.Body, c.FileOffset, 0, scale);
+      readers.emplace_back(c.Body, c.FileOffset, 0, scale, c.Track);
     }
     ReadSideBySide(readers, out);
     for (const TrackReader& r : readers) {

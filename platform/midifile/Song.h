@@ -62,6 +62,9 @@ struct SongPayload {
   std::uint32_t Offset = 0;
   std::uint32_t Length = 0;
   std::uint8_t MetaType = 0;  // the meta type of a Text event, 0 otherwise
+  // The track chunk the event came from, counting from 0 (the first track
+  // names the song); a song of more tracks counts the rest as the last.
+  std::uint16_t Track = 0;
 };
 
 struct Song {
@@ -99,6 +102,7 @@ struct Song {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   std::uint8_t MetaTypeOf(const SongEvent& event) const { return Payloads[event.PayloadIndex()].MetaType; }
+  std::uint16_t TrackOf(const SongEvent& event) const { return Payloads[event.PayloadIndex()].Track; }
 };
 
 }  // namespace tw

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/MidiBytes.h"
-#include "platform/midifile/DisplayText.h"
+#include "common/TextDecoder.h"
 
 namespace tw {
 
@@ -63,11 +63,12 @@ std::string Printable(std::string_view text) {
 
 std::vector<LyricSyllable> SongLyrics(const Song& song) {
   const std::vector<RawPiece> pieces = RawPieces(song, IsKaraoke(song));
-  std::string all;
+  std::vector<std::string_view> texts;
+  texts.reserve(pieces.size());
   for (const RawPiece& p : pieces) {
-    all += p.Bytes;
+    texts.push_back(p.Bytes);
   }
-  const bool utf8 = IsValidUtf8(all);
+  const TextDecoder decoder(texts);
 
   std::vector<LyricSyllable> syllables;
   bool pendingLine = false;
@@ -97,7 +98,7 @@ std::vector<LyricSyllable> SongLyrics(const Song& song) {
       }
       text.remove_suffix(1);
     }
-    std::string decoded = Printable(utf8 ? std::string(text) : Utf8FromWindows1252(text));
+    std::string decoded = Printable(decoder.Decode(text));
     if (decoded.empty()) {
       pendingLine = pendingLine || line;
       pendingParagraph = pendingParagraph || paragraph;

@@ -21,9 +21,9 @@ namespace tw {
 //   lines and paragraphs here too: files converted from karaoke keep them.
 //
 // A karaoke file that also has lyric events sings its text events only:
-// converters write the same words twice. The text is decoded for display:
-// all of a song's words as UTF-8 when they are valid UTF-8 together, else all
-// as Windows-1252. Pieces left empty (a bare mark) pass their break on to the
+// converters write the same words twice. The words are decoded together
+// (TextDecoder): all as UTF-8 when they are UTF-8 together, else all as
+// Windows-1252. Pieces left empty (a bare mark) pass their break on to the
 // next piece. A song without words gives an empty list.
 std::vector<LyricSyllable> SongLyrics(const Song& song);
 

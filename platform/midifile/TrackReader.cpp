@@ -90,7 +90,7 @@ inline std::int32_t ToMusicTime(std::uint64_t ticks, TickScale scale, std::int32
 
 // Appends a payload to the side store; kNoPayload when the store is full.
 std::uint32_t AddPayload(Song& song, const std::uint8_t* data, std::size_t length, std::uint8_t lead,
-                         std::uint8_t metaType) {
+                         std::uint8_t metaType, std::uint16_t track) {
   const std::size_t total = length + (lead != 0 ? 1 : 0);
   if (song.Payloads.size() >= kMaxPayloads ||
       song.Bytes.size() + total > std::numeric_limits<std::uint32_t>::max()) {
@@ -101,7 +101,7 @@ std::uint32_t AddPayload(Song& song, const std::uint8_t* data, std::size_t lengt
     song.Bytes.push_back(lead);
   }
   song.Bytes.insert(song.Bytes.end(), data, data + length);
-  song.Payloads.push_back(SongPayload{offset, static_cast<std::uint32_t>(total), metaType});
+  song.Payloads.push_back(SongPayload{offset, static_cast<std::uint32_t>(total), metaType, track});
   return static_cast<std::uint32_t>(song.Payloads.size() - 1);
 }
 
@@ -142,14 +142,15 @@ bool ScaleOf(std::uint16_t division, TickScale& scale) {
 void SongBuilder::Finish() { Order.Finish(Target.Events); }
 
 TrackReader::TrackReader(std::span<const std::uint8_t> body, std::size_t fileOffset, std::int32_t timeOffset,
-                         TickScale scale) noexcept
+                         TickScale scale, std::uint16_t track) noexcept
     : begin_(body.data()),
       p_(body.data()),
       end_(body.data() + body.size()),
       fileOffset_(fileOffset),
       timeOffset_(timeOffset),
       scale_(scale),
-      time_(timeOffset) {
+      time_(timeOffset),
+      track_(track) {
   // The last file tick whose music time still fits 32 bits after the offset:
   // ticks * num / den < room + 1/2, so that rounding cannot carry past it.
   const std::int64_t room = std::int64_t{std::numeric_limits<std::int32_t>::max()} - timeOffset;
@@ -374,11 +375,11 @@ void TrackReader::ReadOtherEvent(SongBuilder& out) {
     p += length;
     if (lead == kSysEx) {
       if (length != 0) {
-        addPayloadEvent(SongEventKind::SysEx, AddPayload(song, data, length, kSysEx, 0));
+        addPayloadEvent(SongEventKind::SysEx, AddPayload(song, data, length, kSysEx, 0, track_));
       }
     } else if (lead == kEndOfSysEx) {
       if (length != 0) {
-        addPayloadEvent(SongEventKind::Escape, AddPayload(song, data, length, 0, 0));
+        addPayloadEvent(SongEventKind::Escape, AddPayload(song, data, length, 0, 0, track_));
       }
     } else if (metaType == kMetaEndOfTrack) {
       // Whatever the chunk holds after it is not part of the track.
@@ -396,7 +397,7 @@ void TrackReader::ReadOtherEvent(SongBuilder& out) {
         out.Tempos.push_back(RawTempo{time, micros});
       }
     } else if (metaType >= kMetaText && metaType <= kMetaCuePoint) {
-      addPayloadEvent(SongEventKind::Text, AddPayload(song, data, length, 0, metaType));
+      addPayloadEvent(SongEventKind::Text, AddPayload(song, data, length, 0, metaType, track_));
     }
   } else {
     // 0xF1..0xF6, 0xF8..0xFE: messages for the wire, illegal in a file.

@@ -68,9 +68,10 @@ class TrackReader {
  public:
   // body: the chunk's bytes (cut at the end of the file); fileOffset: where
   // they start in the file, for the damage report; timeOffset: music time at
-  // which the track starts (non-zero for the tracks of format 2).
+  // which the track starts (non-zero for the tracks of format 2); track: the
+  // chunk's number, kept with each payload.
   TrackReader(std::span<const std::uint8_t> body, std::size_t fileOffset, std::int32_t timeOffset,
-              TickScale scale) noexcept;
+              TickScale scale, std::uint16_t track) noexcept;
 
   // No event is left.
   bool Done() const noexcept { return done_; }
@@ -113,6 +114,7 @@ class TrackReader {
   std::uint64_t ticks_ = 0;
   std::int32_t time_;
   std::uint8_t running_ = 0;
+  std::uint16_t track_;
   bool done_ = false;
   const std::uint8_t* eventStart_ = nullptr;
   TrackOutcome outcome_;

@@ -17,13 +17,13 @@ class JsonText : public ::testing::TestWithParam<JsonCase> {};
 
 TEST_P(JsonText, IsEscaped) { EXPECT_EQ(JsonString(GetParam().text), GetParam().json); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JsonText,
-                         ::testing::Values(JsonCase{"plain.mid", "\"plain.mid\""},
-                                           JsonCase{"a\"b\\c", "\"a\\\"b\\\\c\""},
-                                           JsonCase{"tab\there\n", "\"tab\\u0009here\\u000a\""},
-                                           JsonCase{"non è", "\"non è\""},
-                                           JsonCase{"bad\xFFutf8\xC3", "\"bad\\ufffdutf8\\ufffd\""},
-                                           JsonCase{"overlong\xC0\xAF", "\"overlong\\ufffd\\ufffd\""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonText,
+    ::testing::Values(JsonCase{"plain.mid", "\"plain.mid\""}, JsonCase{"a\"b\\c", "\"a\\\"b\\\\c\""},
+                      JsonCase{"tab\there\n", "\"tab\\u0009here\\u000a\""}, JsonCase{"non è", "\"non è\""},
+                      JsonCase{"bad\xFFutf8\xC3", "\"bad\xC3\xBFutf8\xC3\x83\""},
+                      JsonCase{"overlong\xC0\xAF", "\"overlong\xC3\x80\xC2\xAF\""},
+                      JsonCase{"\x93q\\\x94\n", "\"\xE2\x80\x9Cq\\\\\xE2\x80\x9D\\u000a\""}));
 
 TEST(SongJson, RealsStayReal) {
   EXPECT_EQ(JsonReal(120.0), "120.0");

@@ -22,23 +22,29 @@
 namespace tw::test {
 namespace {
 
-TEST(ShownName, ValidUtf8IsItselfControlsTheirPicturesAndEveryOtherByteItsLatin1Character) {
+TEST(ShownName, EachPartOfAPathIsUtf8OrWindows1252AndControlsShowAsTheirPictures) {
   struct Case {
     std::string bytes;
     QString shown;
   };
   const Case cases[] = {
       {"plain.mid", QStringLiteral("plain.mid")},
-      {"caf\xc3\xa9.mid", QStringLiteral("caf\u00e9.mid")},              // UTF-8
-      {"caf\xe9.mid", QStringLiteral("caf\u00e9.mid")},                  // Latin-1
-      {"\xe9t\xc3\xa9", QStringLiteral("\u00e9t\u00e9")},                // both in one name
+      {"caf\xc3\xa9.mid", QStringLiteral("caf\u00e9.mid")},      // UTF-8
+      {"caf\xe9.mid", QStringLiteral("caf\u00e9.mid")},          // Latin-1
+      {"\x93Hi\x94.mid", QStringLiteral("\u201cHi\u201d.mid")},  // Windows-1252
+      // One name holds one encoding: a bad byte makes the valid pair two letters.
+      {"\xe9t\xc3\xa9", QStringLiteral("\u00e9t\u00c3\u00a9")},
+      // A folder named in UTF-8 holding a file named in Latin-1.
+      {"/home/jos\xc3\xa9/caf\xe9.mid", QStringLiteral("/home/jos\u00e9/caf\u00e9.mid")},
       {"a\xc3", QStringLiteral("a\u00c3")},                              // cut sequence at the end
       {"\xc0\xaf", QStringLiteral("\u00c0\u00af")},                      // over-long "/"
-      {"\xed\xa0\x80", QStringLiteral("\u00ed\u00a0\u0080")},            // a surrogate
-      {"\xf4\x90\x80\x80", QStringLiteral("\u00f4\u0090\u0080\u0080")},  // past U+10FFFF
+      {"\xed\xa0\x80", QStringLiteral("\u00ed\u00a0\u20ac")},            // a surrogate
+      {"\xf4\x90\x80\x80", QStringLiteral("\u00f4\u0090\u20ac\u20ac")},  // past U+10FFFF
       {"\xf0\x9f\x8e\xb5 x", QString::fromUtf8("\xf0\x9f\x8e\xb5 x")},   // four bytes
       {"\xff\xfe", QStringLiteral("\u00ff\u00fe")},
       {"new\nline\r\t\x7f.mid", QStringLiteral("new\u240aline\u240d\u2409\u2421.mid")},
+      {"caf\xe9\n.mid", QStringLiteral("caf\u00e9\u240a.mid")},
+      {"/", QStringLiteral("/")},
       {"", QString()},
   };
   for (const Case& c : cases) {

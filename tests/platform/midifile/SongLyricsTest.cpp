@@ -5,8 +5,8 @@
 
 #include "ReadHelpers.h"
 #include "common/Lyric.h"
-#include "platform/midifile/DisplayText.h"
 #include "platform/midifile/SongLyrics.h"
+#include "platform/midifile/SongTitle.h"
 
 namespace tw::test {
 namespace {
@@ -100,6 +100,32 @@ INSTANTIATE_TEST_SUITE_P(
                    {"0 /Gr\xC3", "1 \xBC\xC3\x9F"}}),
     CaseName());
 
+// A song's name and its words are read by one decoder: the same bytes are
+// the same text in the title and in the lyrics window.
+TEST(SongText, TheSameBytesReadTheSameAsTitleAndAsWords) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"UTF-8", "Caf\xC3\xA9", "Caf\xC3\xA9"},
+      {"Windows-1252 quotes and euro", "\x93\x80 5\x94", "\xE2\x80\x9C\xE2\x82\xAC 5\xE2\x80\x9D"},
+      {"the unassigned bytes", "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+      {"Latin-1 letters", "citt\xE0", "citt\xC3\xA0"},
+      {"overlong", "a\xC0\xAF", "a\xC3\x80\xC2\xAF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Song song =
+        MustRead(Smf(0, 768, {Track({{0, Sung(3, c.bytes)}, {0, Sung(5, c.bytes)}, {0, kNote}})}));
+    const std::vector<LyricSyllable> words = SongLyrics(song);
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0].Text, c.text);
+    EXPECT_EQ(SongTitle(song), c.text);
+  }
+}
+
 TEST(LyricText, JoinsLinesAndParagraphs) {
   const std::vector<LyricSyllable> words{{0, "Twin", true, false},
                                          {1, "kle", false, false},
@@ -115,29 +141,6 @@ TEST(LyricText, JoinsLinesAndParagraphs) {
   EXPECT_TRUE(lines[2].NewParagraph);
   EXPECT_EQ(LyricText({}), "");
 }
-
-struct TextCase {
-  const char* name;
-  std::string bytes;
-  std::string expected;
-};
-
-class Display : public ::testing::TestWithParam<TextCase> {};
-
-TEST_P(Display, IsUtf8OrWindows1252) { EXPECT_EQ(DisplayText(GetParam().bytes), GetParam().expected); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, Display,
-    ::testing::Values(TextCase{"Ascii", "plain", "plain"},
-                      TextCase{"ValidUtf8", "citt\xC3\xA0", "citt\xC3\xA0"},
-                      TextCase{"Latin1Letter", "citt\xE0", "citt\xC3\xA0"},
-                      TextCase{"EuroSign", "\x80", "\xE2\x82\xAC"},
-                      TextCase{"UnassignedByteIsLatin1Control", "\x81", "\xC2\x81"},
-                      // An overlong slash is no UTF-8: each byte is a character.
-                      TextCase{"OverlongIsNotUtf8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
-                      TextCase{"SurrogateIsNotUtf8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
-                      TextCase{"CutSequenceIsNotUtf8", "ab\xE2\x82", "ab\xC3\xA2\xE2\x80\x9A"}),
-    CaseName());
 
 }  // namespace
 }  // namespace tw::test

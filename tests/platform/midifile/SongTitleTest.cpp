@@ -119,6 +119,7 @@ TEST(SongTitle, TheFirstTracksNameIsTheSongs) {
       {"blanks and NULs trimmed", Smf({Join({Name(std::string("  Brano\0\0", 9)), kEnd})}), "Brano"},
       {"only blanks", Smf({Join({Name("   "), kEnd})}), std::nullopt},
       {"Latin-1 read as such", Smf({Join({Name("Caf\xE9"), kEnd})}), "Caf\xC3\xA9"},
+      {"Windows-1252 read as such", Smf({Join({Name("\x93Hi\x94"), kEnd})}), "\xE2\x80\x9CHi\xE2\x80\x9D"},
       {"UTF-8 kept", Smf({Join({Name("Caf\xC3\xA9"), kEnd})}), "Caf\xC3\xA9"},
       {"an unknown chunk first", Smf({Join({Name("Dopo"), kEnd})}, {Chunk("XFIH", {1, 2, 3})}), "Dopo"},
       {"inside an RMI file", Rmi(Smf({Join({Name("Riff"), kEnd})})), "Riff"},
@@ -130,6 +131,13 @@ TEST(SongTitle, TheFirstTracksNameIsTheSongs) {
        Join({kHeader, Chunk("MTrk", Join({Name("Tagliato"), kEnd}), 1000)}), "Tagliato"},
       {"a chunk before the track running past the end", Join({kHeader, Chunk("XXXX", {1}, 1000)}),
        std::nullopt},
+      // The reader steps over a message meant for the wire, as it plays on.
+      {"a real-time message before the name", Smf({Join({{0x00, 0xF8}, Name("Oltre"), kEnd})}), "Oltre"},
+      {"a name after the first note, at a later time",
+       Smf({Join({{0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}, Name("Poi", 0x10), kEnd})}), "Poi"},
+      // A song the reader refuses never plays: it is shown by its file's name.
+      {"a header without a division",
+       Join({Chunk("MThd", {0, 0, 0, 1, 0, 0}), Chunk("MTrk", Join({Name("Mai"), kEnd}))}), std::nullopt},
       {"no MIDI file", Bytes{'R', 'I', 'F', 'F', 0, 0}, std::nullopt},
       {"nothing", Bytes{}, std::nullopt},
   };
