@@ -26,6 +26,6 @@ struct RmiBank {
 // The first embedded bank of an RMI file; nothing for any other bytes or an
 // RMI file without one. Each chunk's length is checked against the bytes
 // left; nothing is read past them.
-std::optional<RmiBank> FindRmiBank(std::span<const std::uint8_t> bytes) noexcept;
+std::optional<RmiBank> FindRmiBank(std::span<const std::uint8_t> bytes);
 
 }  // namespace tw

@@ -13,6 +13,6 @@ bool IsRmi(std::span<const std::uint8_t> bytes) noexcept;
 // wherever it stands among the other chunks (INFO lists, DISP, sound banks).
 // A data chunk whose size runs past the end is cut at the end of the bytes.
 // Nothing when the file has no data chunk.
-std::optional<std::span<const std::uint8_t>> FindRmiData(std::span<const std::uint8_t> bytes) noexcept;
+std::optional<std::span<const std::uint8_t>> FindRmiData(std::span<const std::uint8_t> bytes);
 
 }  // namespace tw
