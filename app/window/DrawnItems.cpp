@@ -63,9 +63,9 @@ void LineItem::paintEvent(QPaintEvent*) {
 }
 
 ShapeItem::ShapeItem(QWidget* parent, TwipsRect rect, QColor fill)
-    : QWidget(parent), rect_(rect), fill_(fill) {
+    : QWidget(parent), TwipsGeometry(rect), fill_(fill) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  setGeometry(rect_.PixelLeft(), rect_.PixelTop(), rect_.PixelWidth(), rect_.PixelHeight());
+  PlaceInPixels(*this);
 }
 
 void ShapeItem::paintEvent(QPaintEvent*) {
@@ -93,16 +93,12 @@ void PictureItem::SetTop(float top) {
 
 void PictureItem::SetPicture(const QPixmap& picture) {
   picture_ = picture;
-  const QSize natural = picture_.deviceIndependentSize().toSize();
-  rect_.Width = PixelsToTwips(natural.width());
-  rect_.Height = PixelsToTwips(natural.height());
+  SetPixelSize(picture_.deviceIndependentSize().toSize());
   Place();
   update();
 }
 
-void PictureItem::Place() {
-  setGeometry(rect_.PixelLeft(), rect_.PixelTop(), rect_.PixelWidth(), rect_.PixelHeight());
-}
+void PictureItem::Place() { PlaceInPixels(*this); }
 
 void PictureItem::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "common/Twips.h"
+#include "widgets/imgbtn/TwipsGeometry.h"
 
 namespace tw {
 
@@ -48,20 +48,18 @@ class LineItem : public QWidget {
 };
 
 // A filled rectangle without a border.
-class ShapeItem : public QWidget {
+class ShapeItem : public QWidget, public TwipsGeometry {
   Q_OBJECT
 
  public:
   ShapeItem(QWidget* parent, TwipsRect rect, QColor fill);
 
-  const TwipsRect& Rect() const noexcept { return rect_; }
   QColor FillColor() const noexcept { return fill_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  TwipsRect rect_;
   QColor fill_;
 };
 
@@ -71,16 +69,12 @@ class ShapeItem : public QWidget {
 // twips. After a press every move goes to the pressed picture until the
 // button is released, also when the pointer leaves it, which the knobs'
 // drags rely on.
-class PictureItem : public QWidget {
+class PictureItem : public QWidget, public TwipsGeometry {
   Q_OBJECT
 
  public:
   PictureItem(QWidget* parent, float left, float top, const QPixmap& picture);
 
-  float Left() const noexcept { return rect_.Left; }
-  float Top() const noexcept { return rect_.Top; }
-  float Width() const noexcept { return rect_.Width; }
-  float Height() const noexcept { return rect_.Height; }
   // Raises the overflow error for a place that no window coordinate can hold
   // (and for a value that is not a number); the picture then stays where it was.
   void SetLeft(float left);
@@ -105,7 +99,6 @@ class PictureItem : public QWidget {
  private:
   void Place();
 
-  TwipsRect rect_;
   QPixmap picture_;
 };
 

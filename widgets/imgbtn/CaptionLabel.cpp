@@ -49,7 +49,7 @@ void CaptionLabel::FitHeight() {
   // The height of the text wrapped at the label's pixel width, drawn the way
   // QLabel draws it. An empty caption still takes one line, as a label does.
   const QFontMetrics metrics(font());
-  const int pixelWidth = rect_.PixelWidth();
+  const int pixelWidth = Pixels().width();
   int pixelHeight = metrics.height();
   if (!text().isEmpty()) {
     const QRect bounds = metrics.boundingRect(QRect(0, 0, pixelWidth > 0 ? pixelWidth : 1, 1 << 24),
@@ -60,8 +60,6 @@ void CaptionLabel::FitHeight() {
   Place();
 }
 
-void CaptionLabel::Place() {
-  setGeometry(rect_.PixelLeft(), rect_.PixelTop(), rect_.PixelWidth(), rect_.PixelHeight());
-}
+void CaptionLabel::Place() { PlaceInPixels(*this); }
 
 }  // namespace tw

@@ -3,14 +3,14 @@
 #include <QLabel>
 #include <string>
 
-#include "common/Twips.h"
+#include "widgets/imgbtn/TwipsGeometry.h"
 
 namespace tw {
 
 // The image button's caption (Label1): centred text on a transparent
 // background that wraps at the width it is given and takes the height of the
 // wrapped text. Place and size are twips; the pixel geometry follows.
-class CaptionLabel : public QLabel {
+class CaptionLabel : public QLabel, public TwipsGeometry {
   Q_OBJECT
 
  public:
@@ -20,10 +20,6 @@ class CaptionLabel : public QLabel {
   void SetCaption(const std::string& caption);
   void SetCaptionFont(const QFont& font);
 
-  float Left() const noexcept { return rect_.Left; }
-  float Top() const noexcept { return rect_.Top; }
-  float Width() const noexcept { return rect_.Width; }
-  float Height() const noexcept { return rect_.Height; }
   void Move(float left, float top);
   // The height follows the text wrapped at the new width.
   void SetWidth(float width);
@@ -36,7 +32,6 @@ class CaptionLabel : public QLabel {
   void Place();
 
   std::string caption_;
-  TwipsRect rect_;
 };
 
 }  // namespace tw

@@ -50,9 +50,7 @@ void ImageBox::SetHeight(float height) {
   Place();
 }
 
-void ImageBox::Place() {
-  setGeometry(rect_.PixelLeft(), rect_.PixelTop(), rect_.PixelWidth(), rect_.PixelHeight());
-}
+void ImageBox::Place() { PlaceInPixels(*this); }
 
 void ImageBox::paintEvent(QPaintEvent*) {
   if (picture_.IsEmpty()) {

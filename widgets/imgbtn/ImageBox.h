@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "common/Twips.h"
 #include "widgets/imgbtn/Picture.h"
+#include "widgets/imgbtn/TwipsGeometry.h"
 
 namespace tw {
 
@@ -15,7 +15,7 @@ namespace tw {
 // picture (0 x 0 for an empty one). Its enabled flag is a flag of its own: it
 // changes neither how it draws nor which events Qt delivers, so that the
 // button decides what a disabled picture looks like and ignores.
-class ImageBox : public QWidget {
+class ImageBox : public QWidget, public TwipsGeometry {
   Q_OBJECT
 
  public:
@@ -32,10 +32,6 @@ class ImageBox : public QWidget {
   bool Enabled() const noexcept { return enabled_; }
   void SetEnabled(bool enabled) noexcept { enabled_ = enabled; }
 
-  float Left() const noexcept { return rect_.Left; }
-  float Top() const noexcept { return rect_.Top; }
-  float Width() const noexcept { return rect_.Width; }
-  float Height() const noexcept { return rect_.Height; }
   void Move(float left, float top);
   // A negative width or height is refused with the invalid-argument error and
   // leaves the size as it was.
@@ -51,7 +47,6 @@ class ImageBox : public QWidget {
   Picture picture_;
   bool stretch_ = false;
   bool enabled_ = true;
-  TwipsRect rect_;
 };
 
 }  // namespace tw

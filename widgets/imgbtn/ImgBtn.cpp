@@ -108,7 +108,7 @@ void ImgBtn::Move(float left, float top, float width, float height) {
 
 void ImgBtn::ApplyGeometry() {
   placing_ = true;
-  setGeometry(rect_.PixelLeft(), rect_.PixelTop(), rect_.PixelWidth(), rect_.PixelHeight());
+  PlaceInPixels(*this);
   placing_ = false;
 }
 
@@ -118,9 +118,8 @@ void ImgBtn::resizeEvent(QResizeEvent* event) {
     return;
   }
   // Resized by Qt rather than through the twips: the twips follow the pixels.
-  if (event->size() != QSize(rect_.PixelWidth(), rect_.PixelHeight())) {
-    rect_.Width = PixelsToTwips(event->size().width());
-    rect_.Height = PixelsToTwips(event->size().height());
+  if (event->size() != Pixels().size()) {
+    SetPixelSize(event->size());
   }
   Layout();
 }
@@ -128,9 +127,8 @@ void ImgBtn::resizeEvent(QResizeEvent* event) {
 void ImgBtn::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   // Moved by Qt rather than through the twips: the twips follow the pixels.
-  if (event->pos() != QPoint(rect_.PixelLeft(), rect_.PixelTop())) {
-    rect_.Left = PixelsToTwips(event->pos().x());
-    rect_.Top = PixelsToTwips(event->pos().y());
+  if (event->pos() != Pixels().topLeft()) {
+    SetPixelPlace(event->pos());
   }
 }
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "common/Twips.h"
 #include "widgets/imgbtn/OleColor.h"
 #include "widgets/imgbtn/Picture.h"
+#include "widgets/imgbtn/TwipsGeometry.h"
 
 namespace tw {
 
@@ -50,7 +50,7 @@ class PropertyBag;
 // which the container uses to size the control (ReadProperties leaves them).
 // The texts of the values are described in PropertyBag.h, Picture.h and
 // FontText.h; several instances' settings fit in one text (DesignData.h).
-class ImgBtn : public QWidget {
+class ImgBtn : public QWidget, public TwipsGeometry {
   Q_OBJECT
   // The description that tools show for the property.
   Q_CLASSINFO("PictureUp", "Restituisce o imposta un elemento grafico da visualizzare in un controllo.")
@@ -82,13 +82,10 @@ class ImgBtn : public QWidget {
   void ReadProperties(const PropertyBag& bag);
   void WriteProperties(PropertyBag& bag) const;
 
-  // Geometry in twips, relative to the parent. Qt's pixel geometry follows;
-  // a change of size runs the layout. Sizes are limited to what Qt can show
-  // (QWIDGETSIZE_MAX pixels), which keeps the layout inside 32 bits.
-  float Left() const noexcept { return rect_.Left; }
-  float Top() const noexcept { return rect_.Top; }
-  float Width() const noexcept { return rect_.Width; }
-  float Height() const noexcept { return rect_.Height; }
+  // Geometry in twips (Left, Top, Width, Height), relative to the parent.
+  // Qt's pixel geometry follows; a change of size runs the layout. Sizes are
+  // limited to what Qt can show (QWIDGETSIZE_MAX pixels), which keeps the
+  // layout inside 32 bits.
   void SetLeft(float left);
   void SetTop(float top);
   void SetWidth(float width);
@@ -222,7 +219,6 @@ class ImgBtn : public QWidget {
   std::int32_t backStyle_ = 0;
   std::int16_t mousePointer_ = 0;
   Picture mouseIcon_;
-  TwipsRect rect_;
   bool placing_ = false;
 };
 
