@@ -74,7 +74,8 @@ done
 # One route into the engine. The window reaches it through its PlayerEngine
 # (engine/SongEngine.h), the adapter MdlDirectX7Engine held in one place,
 # FrmPlayer.h; the play list through SongEngine; the desktop's features only
-# through the window's operations, so they include no engine header at all.
+# through the window's operations, so they include no engine header at all
+# and name no part of the play list's module.
 # main.cpp keeps the program's wiring with the module itself: the platform's
 # factory installed before the window, the engine shut down after the event
 # loop.
@@ -98,6 +99,12 @@ while IFS=: read -r file line _; do
   route_fault "$file:$line" "the desktop includes an engine header; it drives the window's operations instead"
 done < <(git ls-files 'app/desktop/*.cpp' 'app/desktop/*.h' |
   xargs -r grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"engine/' || true)
+# The desktop reads and changes the play list through the window's
+# operations too, never the list's module itself.
+while IFS=: read -r file line text; do
+  route_fault "$file:$line" "the desktop reaches the play list's module; it asks the window's operations instead (${text#"${text%%[![:space:]]*}"})"
+done < <(git ls-files 'app/desktop/*.cpp' 'app/desktop/*.h' |
+  xargs -r grep -n -E 'MdlCodice::|namespace[[:space:]]+(tw::)?MdlCodice|#[[:space:]]*include[[:space:]]*"playlist/MdlCodice\.h"' || true)
 
 if ((faults > 0)); then
   echo "check-layers: $faults fault(s) in the layers or the route into the engine" >&2

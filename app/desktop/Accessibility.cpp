@@ -12,7 +12,6 @@
 #include "app/window/DrawnItems.h"
 #include "app/window/FrmPlayer.h"
 #include "app/window/ShownName.h"
-#include "playlist/MdlCodice.h"
 #include "widgets/imgbtn/ImgBtn.h"
 
 namespace tw {
@@ -36,13 +35,11 @@ void DescribeButton(ImgBtn* button, const char* tip) {
 void ShowPathsOfNewRows(FrmPlayer& window) {
   QListWidget* list = window.LstFiles;
   QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list,
-                   [list](const QModelIndex&, int first, int last) {
+                   [list, &window](const QModelIndex&, int first, int last) {
                      for (int row = first; row <= last; ++row) {
-                       if (row + 1 > MdlCodice::EntryCount) {
-                         continue;
+                       if (const auto path = window.RowPath(row)) {
+                         list->item(row)->setToolTip(ShownName(*path));
                        }
-                       const std::string path = MdlCodice::FullPathOf(MdlCodice::Entry(row + 1));
-                       list->item(row)->setToolTip(ShownName(path));
                      }
                    });
 }

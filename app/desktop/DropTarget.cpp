@@ -13,7 +13,6 @@
 #include "common/Error.h"
 #include "platform/dialogs/MsgBox.h"
 #include "playlist/FileUrl.h"
-#include "playlist/PlaylistFile.h"
 
 namespace tw {
 
@@ -73,7 +72,7 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
             // bytes: the decoded form is text, and loses a name that is no UTF-8.
             const std::optional<std::string> encoded = FileUrlPath(url.toEncoded().toStdString());
             const std::string path = encoded ? *encoded : QFile::encodeName(url.toLocalFile()).toStdString();
-            MdlCodice::CheckReadableFile(path);
+            FrmPlayer::CheckReadableName(path);
             if (IsSoundFontName(path)) {
               // A SoundFont is no song: it becomes the synthesizer's sound.
               window_.UseSoundFont(path);

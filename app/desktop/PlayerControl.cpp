@@ -16,8 +16,6 @@
 #include "common/Numeric.h"
 #include "platform/dialogs/ErrorTrap.h"
 #include "platform/dialogs/MsgBox.h"
-#include "playlist/MdlCodice.h"
-#include "playlist/PlaylistFile.h"
 #include "widgets/imgbtn/ImgBtn.h"
 
 namespace tw {
@@ -67,10 +65,10 @@ void PlayerControl::NoteChange() {
   // PlayEntry presses it last, after TxtFile shows the new song.
   if (window_.Transport() == FrmPlayer::TransportState::Playing) {
     const std::string path = window_.PlayingPath();
-    if (!track_.Loaded || path != track_.Path || MdlCodice::CurrentIndex != track_.Index ||
+    if (!track_.Loaded || path != track_.Path || window_.PlayingEntry() != track_.Index ||
         listGeneration_ != track_.List) {
       track_.Loaded = !path.empty();
-      track_.Index = MdlCodice::CurrentIndex;
+      track_.Index = window_.PlayingEntry();
       track_.List = listGeneration_;
       track_.Path = path;
       track_.Title = window_.PlayingTitle();
@@ -108,12 +106,12 @@ bool PlayerControl::CanSeek() const { return track_.Loaded && PlaybackStatus() !
 
 bool PlayerControl::CanGoNext() const {
   const int count = window_.ListRowCount();
-  return count > 0 && (Loop() || MdlCodice::CurrentIndex < count);
+  return count > 0 && (Loop() || window_.PlayingEntry() < count);
 }
 
 bool PlayerControl::CanGoPrevious() const {
   const int count = window_.ListRowCount();
-  return count > 0 && (Loop() || MdlCodice::CurrentIndex > 1);
+  return count > 0 && (Loop() || window_.PlayingEntry() > 1);
 }
 
 void PlayerControl::Request(std::function<void()> request) { requests_->Run(std::move(request)); }
@@ -136,7 +134,7 @@ void PlayerControl::Play() {
       return;  // the Play command would only ask for a choice no one can see
     }
     if (!window_.HasSelectedRow()) {
-      const int last = MdlCodice::CurrentIndex;
+      const int last = window_.PlayingEntry();
       window_.SelectListRow(last >= 1 && last <= count ? last - 1 : 0);
     }
     window_.ClickPlay();
@@ -181,7 +179,7 @@ void PlayerControl::Next() {
     if (count == 0) {
       return;
     }
-    int next = MdlCodice::CurrentIndex + 1;
+    int next = window_.PlayingEntry() + 1;
     if (next > count) {
       if (!Loop()) {
         return;
@@ -198,7 +196,7 @@ void PlayerControl::Previous() {
     if (count == 0) {
       return;
     }
-    int previous = std::min(MdlCodice::CurrentIndex - 1, count);
+    int previous = std::min(window_.PlayingEntry() - 1, count);
     if (previous < 1) {
       if (!Loop()) {
         return;
@@ -296,7 +294,7 @@ void PlayerControl::OpenReadable(const std::vector<std::string>& names) {
   // the words reading the file gives.
   std::vector<std::string> readable;
   for (const std::string& name : names) {
-    if (!name.empty() && Trapped([&] { MdlCodice::CheckReadableFile(name); })) {
+    if (!name.empty() && Trapped([&] { FrmPlayer::CheckReadableName(name); })) {
       readable.push_back(name);
     }
   }

@@ -44,7 +44,7 @@ class PlayerControl : public QObject {
   // started, its full path, its title and length.
   struct Track {
     bool Loaded = false;
-    int Index = 0;  // CurrentIndex when it started, 1-based
+    int Index = 0;  // the window's PlayingEntry when it started, 1-based
     // The list it started from: a number that changes whenever the list is
     // emptied or loses a row, so that an index names one song of one list.
     std::uint64_t List = 0;

@@ -11,7 +11,7 @@
 #include "app/desktop/MprisAdaptors.h"
 #include "app/desktop/MprisSignals.h"
 #include "app/desktop/PlayerControl.h"
-#include "playlist/PathFunctions.h"
+#include "app/window/FrmPlayer.h"
 
 namespace tw {
 
@@ -51,7 +51,7 @@ bool SingleInstance::HandOver(const std::vector<std::string>& names) {
   QByteArrayList absolute;
   for (const std::string& name : names) {
     if (!name.empty()) {
-      absolute << QByteArray::fromStdString(MdlCodice::AbsolutePath(name));
+      absolute << QByteArray::fromStdString(FrmPlayer::AbsoluteName(name));
     }
   }
   QDBusMessage call =

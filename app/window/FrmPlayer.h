@@ -169,6 +169,18 @@ class FrmPlayer : public QWidget,
   void UseSoundFont(const std::string& path);
   // Whether a row of the play list is selected.
   bool HasSelectedRow() const;
+  // The play list's entry that plays, or plays next (1-based, entry i on row
+  // i - 1 of LstFiles); 0 before any.
+  int PlayingEntry() const;
+  // The full path of the entry on a row of LstFiles (from 0), as it is
+  // loaded and saved; nothing for a row without an entry.
+  std::optional<std::string> RowPath(int row) const;
+  // A name from outside the window (a drop, a media control, a second
+  // launch): CheckReadableName raises the error reading it would give
+  // (missing, no permission, a folder) before it is added; AbsoluteName
+  // makes it absolute against the working folder, its bytes kept.
+  static void CheckReadableName(const std::string& name);
+  static std::string AbsoluteName(const std::string& name);
   // The knobs' tracks.
   KnobTrack VolumeTrack() const;
   KnobTrack SeekTrack() const;

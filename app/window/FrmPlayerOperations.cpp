@@ -2,7 +2,8 @@
 // the keys, screen readers, the lyrics, drops): the transport state, clicks
 // on the transport buttons, the loop mode, the knobs as fractions of their
 // travel, a seek to a time, the song that plays with its point and words,
-// and the SoundFont. Each runs the window's own commands, so the window shows
+// the SoundFont, and the play list as the desktop reads it (the entry that
+// plays, a row's path, the names it hands over). Each runs the window's own commands, so the window shows
 // the true state whoever acted; none of those callers reaches the engine
 // but through these.
 
@@ -20,6 +21,8 @@
 #include "common/Numeric.h"
 #include "platform/midifile/SongTitle.h"
 #include "playlist/MdlCodice.h"
+#include "playlist/PathFunctions.h"
+#include "playlist/PlaylistFile.h"
 #include "widgets/imgbtn/ImgBtn.h"
 
 namespace tw {
@@ -161,6 +164,19 @@ std::vector<double> FrmPlayer::LyricSeconds(const std::vector<LyricSyllable>& wo
 void FrmPlayer::UseSoundFont(const std::string& path) { engine_.UseSoundFont(path); }
 
 bool FrmPlayer::HasSelectedRow() const { return !LstFiles->selectedItems().isEmpty(); }
+
+int FrmPlayer::PlayingEntry() const { return MdlCodice::CurrentIndex; }
+
+std::optional<std::string> FrmPlayer::RowPath(int row) const {
+  if (row < 0 || row >= MdlCodice::EntryCount) {
+    return std::nullopt;
+  }
+  return MdlCodice::FullPathOf(MdlCodice::Entry(row + 1));
+}
+
+void FrmPlayer::CheckReadableName(const std::string& name) { MdlCodice::CheckReadableFile(name); }
+
+std::string FrmPlayer::AbsoluteName(const std::string& name) { return MdlCodice::AbsolutePath(name); }
 
 std::string FrmPlayer::PlayingTitle() const {
   const std::string path = PlayingPath();
