@@ -155,7 +155,7 @@ class Player {
   enum class Anchor : std::uint8_t { Now, FirstBlock };
 
   // Starts the instance, replacing (and stopping) the current one, which is
-  // handed back to be released outside the lock. A song whose end is told
+  // handed back to be released off the rendering thread. A song whose end is told
   // and which still plays its last frames is not cut: the new one begins at
   // its last frame, so that one song follows another without a gap.
   std::shared_ptr<Instance> Start(std::shared_ptr<Instance> instance, std::int64_t now,
@@ -174,7 +174,7 @@ class Player {
   std::shared_ptr<Instance> TakeFinishing() noexcept { return TakeFinishingAs(Decide()); }
   std::shared_ptr<Instance> TakeFinishingAs(Decision decision) noexcept;
   // Plays that finishing song on to its end (nothing when null); a song it
-  // held before is handed back to be released outside the lock.
+  // held before is handed back to be released off the rendering thread.
   std::shared_ptr<Instance> Adopt(std::shared_ptr<Instance> finishing) noexcept;
   // An instance waiting for its first block starts at frame: the output calls
   // this before each block it renders, ahead of Dispatch.
@@ -229,7 +229,7 @@ class Player {
   bool NotificationsOn() const noexcept { return notificationsOn_; }
 
   // Sets the channel signalled for each notification queued; the previous one
-  // is handed back to be released outside the lock.
+  // is handed back to be released off the rendering thread.
   std::shared_ptr<NotifyChannel> SwapChannel(std::shared_ptr<NotifyChannel> channel);
   void EnableNotifications() noexcept { notificationsOn_ = true; }
   bool TakeNotification(DMUS_NOTIFICATION_PMSG& record);
