@@ -208,8 +208,11 @@ std::unique_ptr<Player> Player::MakeTwin(double chaseTick, std::int64_t now) con
       return nullptr;
     }
     const Song& song = own->data->song;
-    const std::int32_t from = current && chaseTick >= 0.0 ? static_cast<std::int32_t>(std::ceil(chaseTick))
-                                                          : FirstTickPlayed(own->startTick);
+    // A song that has not gone past its start point sends what its start
+    // sends (the events of tick 0 for a start at point 1 among them).
+    const std::int32_t from = current && chaseTick > static_cast<double>(own->startTick)
+                                  ? static_cast<std::int32_t>(std::ceil(chaseTick))
+                                  : FirstTickPlayed(own->startTick);
     auto made = std::make_shared<Instance>(
         own->data, own->startTick,
         current && own->state == InstanceState::Playing ? BuildChase(song, from) : std::vector<SongEvent>{});
