@@ -54,15 +54,17 @@ class AudioSource {
 // closes, so that a stopped player costs nothing; while it is closed the
 // sample clock stands still. A device that goes away while open (the sound
 // server ends or restarts, or takes the stream) is noticed within a tenth of
-// a second (the driver's thread ends), or after a second and a half without
-// a buffer asked for (a server that hangs): the song goes on at once on the silent clock, and the device is
+// a second (the thread that feeds it ends, and says so as it exits), or
+// after a second and a half without a buffer asked for (a server that
+// hangs): the song goes on at once on the silent clock, and the device is
 // opened again, less and less often, until it is back; the song then sounds
 // again from the place it has reached. Nothing is said to the user.
 //
 // Threads: the output's own thread opens and closes the driver and runs the
 // silent clock, so that a slow or hung sound server holds only that thread.
-// The stream's or the driver's thread calls the source's Fill. Everything else is called on
-// any thread (the GUI's in the player).
+// The stream's or the driver's thread calls the source's Fill; the source is
+// claimed from each opening to the closing, once those threads have ended.
+// Everything else is called on any thread (the GUI's in the player).
 class AudioOutput final : private PulseStream::Client {
  public:
   using Clock = std::chrono::steady_clock;
