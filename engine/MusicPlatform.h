@@ -53,9 +53,11 @@ class DirectXEvent {
 class DirectMusicSegment {
  public:
   virtual ~DirectMusicSegment() = default;
-  // The segment came from a standard MIDI file.
+  // The segment came from a standard MIDI file. (The platform of
+  // platform/music reads every song from its bytes and ignores it.)
   virtual void SetStandardMidiFile() = 0;
-  // Lets the song's instruments load into the port when it plays.
+  // Lets the song's instruments load into the port when it plays. (Ignored
+  // by platform/music, whose SoundFont loads every instrument with it.)
   virtual void SetAutoDownloadEnable(bool enable) = 0;
   // The next PlaySegment of this segment starts at that point of the song.
   virtual void SetStartPoint(std::int32_t musicTime) = 0;
@@ -91,12 +93,15 @@ class DirectMusicLoader {
 class DirectMusicPerformance {
  public:
   virtual ~DirectMusicPerformance() = default;
-  // Readies the performance for this window; the platform supplies its own sound output.
+  // Readies the performance for this window; the platform supplies its own
+  // sound output. (platform/music ignores the window's handle.)
   virtual void Init(std::uintptr_t windowHandle) = 0;
   virtual std::int32_t GetPortCount() = 0;
   // index runs from 1 to GetPortCount().
   virtual std::string GetPortName(std::int32_t index) = 0;
   // All output goes to that port (1-based, or -1 for the default port).
+  // (platform/music plays the sixteen channels of one group and ignores
+  // channelGroups.)
   virtual void SetPort(std::int32_t index, std::int32_t channelGroups) = 0;
   virtual void AddNotificationType(std::int32_t type) = 0;
   // The channel is signalled once for every notification queued.
@@ -108,15 +113,19 @@ class DirectMusicPerformance {
   // as a tw::Error thrown by this call, once; kErrNoSound says that no song
   // can sound, and what plays is to be stopped.
   virtual bool GetNotificationPMSG(DMUS_NOTIFICATION_PMSG& record) = 0;
+  // (Ignored by platform/music, as SetAutoDownloadEnable.)
   virtual void SetMasterAutoDownload(bool enable) = 0;
   // Starts the segment at once from its start point, replacing (and stopping)
   // whatever this performance plays; it then plays by itself to its end,
   // where kSegmentEnded is queued. The end of the song replaced, queued and
   // not yet taken, leaves the queue: a song's end acts only on its own song.
+  // (platform/music plays every segment that way and ignores flags and
+  // startTime.)
   virtual std::shared_ptr<DirectMusicSegmentState> PlaySegment(
       const std::shared_ptr<DirectMusicSegment>& segment, std::int32_t flags, std::int32_t startTime) = 0;
   // Stops that instance at once; a stopped instance never queues kSegmentEnded,
-  // and its end, when queued and not yet taken, leaves the queue.
+  // and its end, when queued and not yet taken, leaves the queue. (platform/music
+  // always stops at once and ignores time and flags.)
   virtual void Stop(const std::shared_ptr<DirectMusicSegment>& segment,
                     const std::shared_ptr<DirectMusicSegmentState>& state, std::int32_t time,
                     std::int32_t flags) = 0;

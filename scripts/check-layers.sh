@@ -106,8 +106,17 @@ while IFS=: read -r file line text; do
 done < <(git ls-files 'app/desktop/*.cpp' 'app/desktop/*.h' |
   xargs -r grep -n -E 'MdlCodice::|namespace[[:space:]]+(tw::)?MdlCodice|#[[:space:]]*include[[:space:]]*"playlist/MdlCodice\.h"' || true)
 
+# The players and the synthesizer belong to the thread that renders them:
+# other threads post commands (platform/music/PlayerDeck.h). A lock over the
+# players handed out of the board, and taken elsewhere, would bring back the
+# audio thread waiting on the window; the board keeps no such lock.
+while IFS=: read -r file line text; do
+  route_fault "$file:$line" "takes the players' lock (${text#"${text%%[![:space:]]*}"}); post a command to the board instead"
+done < <(git ls-files '*.cpp' '*.h' | grep -v -E '^platform/music/PlayerBoard\.(h|cpp)$' |
+  xargs -r grep -n -E '(->|\.|::)Mutex\(\)' || true)
+
 if ((faults > 0)); then
-  echo "check-layers: $faults fault(s) in the layers or the route into the engine" >&2
+  echo "check-layers: $faults fault(s) in the layers, the route into the engine or the players' ownership" >&2
   exit 1
 fi
-echo "check-layers: every include goes down, and one route leads into the engine"
+echo "check-layers: every include goes down, one route leads into the engine, and no lock over the players is handed out"

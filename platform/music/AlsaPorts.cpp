@@ -73,8 +73,8 @@ std::vector<AlsaPort> ListAlsaOutputPorts() {
   return ports;
 }
 
-AlsaPlayback::AlsaPlayback(const AlsaPort& port, Player& player, std::mutex& mutex)
-    : PortPlayback(player, mutex), seq_(OpenSequencer(SND_SEQ_OPEN_OUTPUT)) {
+AlsaPlayback::AlsaPlayback(const AlsaPort& port, double sampleRate)
+    : PortPlayback(sampleRate), seq_(OpenSequencer(SND_SEQ_OPEN_OUTPUT)) {
   const auto fail = [&port] {
     throw Error(kErrPlatform, "Impossibile usare la porta MIDI " + port.Name + ". " + TakeLibraryError());
   };

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,13 +38,14 @@ struct MidiEncoderDeleter {
   void operator()(snd_midi_event_t* e) const noexcept;
 };
 
-// Plays one player on one ALSA port (see PortPlayback for the threads). The
-// sequencer is written only by the sending thread, outside the player's lock,
-// and by the GUI thread once that thread has ended.
+// Plays a performance's player on one ALSA port (see PortPlayback for the
+// threads). The sequencer is written only by the sending thread, and by the
+// GUI thread once that thread has ended.
 class AlsaPlayback final : public PortPlayback {
  public:
-  // Throws tw::Error when the port cannot be reached. mutex guards player.
-  AlsaPlayback(const AlsaPort& port, Player& player, std::mutex& mutex);
+  // Throws tw::Error when the port cannot be reached. The players' frames
+  // count sampleRate a second.
+  AlsaPlayback(const AlsaPort& port, double sampleRate);
   // Silences the channels the player used, then closes the sequencer.
   ~AlsaPlayback() override;
 

@@ -1,8 +1,7 @@
 #include "platform/music/AudioOutput.h"
 
 #include <fluidsynth.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,14 +28,19 @@ constexpr int kSilentMaxChunk = 4096;
 // While the output is open and quiet, the thread looks this often whether it is still needed.
 constexpr auto kIdleCheck = std::chrono::milliseconds(250);
 
-// Whether the thread is still running in this process; 0 is a thread not
-// known yet, taken as running.
-bool ThreadAlive(int tid) {
-  if (tid == 0) {
-    return true;
-  }
-  const std::string task = "/proc/self/task/" + std::to_string(tid);
-  return ::access(task.c_str(), F_OK) == 0;
+// The thread that feeds the output (the stream's, or the driver's) raises the
+// flag registered under this key as it exits: a key's destructor runs at the
+// thread's end, and the first keys of a process keep their value in the
+// thread itself, so registering allocates nothing on the audio thread.
+pthread_key_t ExitKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t k{};
+    ::pthread_key_create(&k, [](void* flag) {
+      static_cast<std::atomic<bool>*>(flag)->store(true, std::memory_order_release);
+    });
+    return k;
+  }();
+  return key;
 }
 
 // A machine without sound says so once, whatever number of synthesizers it runs.
@@ -51,6 +55,7 @@ void CollectDriver(void* data, const char*, const char* option) {
 AudioOutput::AudioOutput(AudioSource& source, double sampleRate, Clock::duration quietBeforeClosing)
     : source_(source), sampleRate_(sampleRate), quietBeforeClosing_(quietBeforeClosing) {
   InstallLibraryLogs();
+  static_cast<void>(ExitKey());
   settings_.reset(new_fluid_settings());
   if (settings_) {
     fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate_);
@@ -156,7 +161,7 @@ void AudioOutput::Manage(std::unique_lock<std::mutex>& lock) {
       const Clock::time_point last{Clock::duration(lastRender_.load(std::memory_order_acquire))};
       const bool quiet = now - last >= OutputRules::kCheckPeriod;
       if (quiet && OutputRules::Lost(last, now, started_.load(std::memory_order_acquire),
-                                     ThreadAlive(driverThread_.load(std::memory_order_acquire)))) {
+                                     !feederEnded_.load(std::memory_order_acquire))) {
         // Its thread has ended on a write error (the server died, or took the
         // stream), and deleting the driver only joins it; or it has stalled.
         // (A server that hangs holds its writer, and this thread with it in
@@ -197,6 +202,10 @@ void AudioOutput::Manage(std::unique_lock<std::mutex>& lock) {
 }
 
 void AudioOutput::Open() {
+  // From here until the output closes, the stream's thread, the driver's or
+  // this one's silent clock renders the source: one at a time, handing over
+  // as a thread starts or is joined.
+  source_.Claim();
   failedTries_ = 0;
   // The silent clock is off before the driver can call back: its first
   // buffer is where a waiting song starts.
@@ -237,7 +246,7 @@ bool AudioOutput::OpenDriver(bool everyDriver) {
     lastRender_.store(now.time_since_epoch().count(), std::memory_order_release);
     callbacks_.store(0, std::memory_order_release);
     started_.store(false, std::memory_order_release);
-    driverThread_.store(0, std::memory_order_release);
+    feederEnded_.store(false, std::memory_order_release);
     if (d == "pulseaudio") {
       stream_ = PulseStream::Open(*this, sampleRate_, serverReason);
       if (stream_) {
@@ -280,6 +289,7 @@ void AudioOutput::CloseDriver() {
     stream_->Drain();
   }
   CloseDevice();
+  source_.Release();
   source_.OutputClosed();
 }
 
@@ -348,7 +358,9 @@ void AudioOutput::Latency(std::int64_t frames, bool playing) noexcept {
 
 void AudioOutput::Feed(float* left, float* right, int frames) noexcept {
   if (callbacks_.fetch_add(1, std::memory_order_acq_rel) == 0) {
-    driverThread_.store(static_cast<int>(::syscall(SYS_gettid)), std::memory_order_release);
+    // A thread from an earlier opening has ended (and raised the flag) before
+    // this opening reset it: the flag is this thread's alone.
+    ::pthread_setspecific(ExitKey(), &feederEnded_);
   }
   if (silent_.load(std::memory_order_acquire)) {
     // The silent clock still keeps the time (a device opened again, whose

@@ -26,6 +26,11 @@ class AudioSource {
   virtual std::int64_t Frame() const noexcept = 0;
   // Nothing plays or waits to be silenced; voices receives the voices ringing.
   virtual bool Idle(int& voices) = 0;
+  // Fill may be called from now on (Claim), or not any more (Release): the
+  // source's state belongs to the thread that fills while the output is
+  // open. On the output's thread.
+  virtual void Claim() noexcept = 0;
+  virtual void Release() noexcept = 0;
   // The output has closed: whatever still rings must not come back with the
   // next song.
   virtual void OutputClosed() noexcept = 0;
@@ -49,15 +54,17 @@ class AudioSource {
 // closes, so that a stopped player costs nothing; while it is closed the
 // sample clock stands still. A device that goes away while open (the sound
 // server ends or restarts, or takes the stream) is noticed within a tenth of
-// a second (the driver's thread ends), or after a second and a half without
-// a buffer asked for (a server that hangs): the song goes on at once on the silent clock, and the device is
+// a second (the thread that feeds it ends, and says so as it exits), or
+// after a second and a half without a buffer asked for (a server that
+// hangs): the song goes on at once on the silent clock, and the device is
 // opened again, less and less often, until it is back; the song then sounds
 // again from the place it has reached. Nothing is said to the user.
 //
 // Threads: the output's own thread opens and closes the driver and runs the
 // silent clock, so that a slow or hung sound server holds only that thread.
-// The stream's or the driver's thread calls the source's Fill. Everything else is called on
-// any thread (the GUI's in the player).
+// The stream's or the driver's thread calls the source's Fill; the source is
+// claimed from each opening to the closing, once those threads have ended.
+// Everything else is called on any thread (the GUI's in the player).
 class AudioOutput final : private PulseStream::Client {
  public:
   using Clock = std::chrono::steady_clock;
@@ -122,12 +129,15 @@ class AudioOutput final : private PulseStream::Client {
   std::atomic<bool> silent_{false};
   // When the driver last asked for sound, in steady_clock ticks.
   std::atomic<Clock::rep> lastRender_{0};
-  // The buffers asked for since the driver opened, and the driver's thread.
+  // The buffers asked for since the driver opened.
   std::atomic<int> callbacks_{0};
   // The device has started to play what it asks for: the driver has asked
   // for a second buffer, or the server has begun to play the stream.
   std::atomic<bool> started_{false};
-  std::atomic<int> driverThread_{0};
+  // The thread that calls Feed has ended: it raises this as it exits (a key
+  // destructor, see AudioOutput.cpp), so a thread id reused by another
+  // thread cannot pass for it. Lowered at each opening.
+  std::atomic<bool> feederEnded_{false};
   Clock::time_point silentStart_;
   std::int64_t silentFirstFrame_ = 0;
   std::vector<float> silentLeft_, silentRight_;

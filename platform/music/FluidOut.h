@@ -6,8 +6,8 @@ typedef struct _fluid_synth_t fluid_synth_t;
 
 namespace tw {
 
-// MIDI messages played on a FluidSynth synthesizer. Called with the board's
-// lock held, on the thread that renders.
+// MIDI messages played on a FluidSynth synthesizer. Called on the thread that
+// renders the board, which alone owns the synthesizer.
 class FluidOut final : public MidiOut {
  public:
   explicit FluidOut(fluid_synth_t* synth) : synth_(synth) {}

@@ -1,7 +1,6 @@
 #include "platform/music/MusicPerformance.h"
 
 #include <cmath>
-#include <mutex>
 #include <optional>
 
 #include "common/Error.h"
@@ -40,38 +39,59 @@ MusicPerformance::MusicPerformance(std::shared_ptr<SynthHost> host, std::shared_
       player_(host_->SampleRate()) {
   // Nothing here waits for the SoundFont or asks ALSA: the engine makes a new
   // performance at every stop.
-  board_->Attach(&player_);
+  Attach();
 }
 
 MusicPerformance::~MusicPerformance() {
-  std::shared_ptr<NotifyChannel> channel;
-  std::shared_ptr<Instance> finishing;
-  std::uint16_t silence = 0;
-  {
-    std::lock_guard lock(board_->Mutex());
-    // A performance that is gone signals nobody.
-    channel = player_.SwapChannel(nullptr);
-    player_.StopAll(ClockNow());
-    // A song told as ended plays its last frames on in the relay; elsewhere
-    // (an ALSA port, no relay) it stops with its performance.
-    finishing = player_.TakeFinishing();
-    if (finishing && relay_ && !alsa_) {
-      finishing = relay_->Held().Adopt(std::move(finishing));
-    } else if (finishing) {
-      finishing->state = InstanceState::Stopped;
-      silence |= finishing->data->channels;
-    }
-    silence |= player_.TakeSilence();
+  // A performance that is gone signals nobody; its song stops. A song told
+  // as ended plays its last frames on in the relay; elsewhere (an ALSA port,
+  // no relay) it stops with its performance. Both players do the same, the
+  // twin as the performance's own decides.
+  player_.Follow();
+  const bool relays = relay_ && !alsa_;
+  PlayerCommand leave(PlayerCommand::Kind::Leave, renderer_);
+  leave.flag = true;
+  leave.frame = ClockNow();
+  leave.decision = player_.Decide();
+  player_.StopAs(player_.Current().get(), leave.frame, leave.decision.currentFinishing);
+  leave.relayDecision = player_.Decide();
+  std::shared_ptr<Instance> finishing = player_.TakeFinishingAs(leave.relayDecision);
+  if (finishing && relays) {
+    relay_->Held().Follow();
+    finishing = relay_->Held().Adopt(std::move(finishing));
+    leave.relay = relay_->Renderer();
+  } else if (finishing) {
+    finishing->state = InstanceState::Stopped;
   }
-  if (alsa_) {
-    {
-      std::lock_guard lock(board_->Mutex());
-      player_.AddSilence(silence);
-    }
-    alsa_.reset();
-  } else {
-    // The host silences the channels at its next block, after this player is gone.
-    board_->Detach(&player_, silence);
+  try {
+    Deck().Post(std::move(leave));
+  } catch (...) {  // NOLINT(bugprone-empty-catch): only an Attach can be refused
+  }
+  // The port's thread ends and silences what the player used there.
+  alsa_.reset();
+}
+
+PlayerDeck& MusicPerformance::Deck() const {
+  return alsa_ ? static_cast<PlayerDeck&>(*alsa_) : static_cast<PlayerDeck&>(*board_);
+}
+
+void MusicPerformance::Post(PlayerCommand command) {
+  command.player = renderer_;
+  Deck().Post(std::move(command));
+}
+
+void MusicPerformance::Attach() {
+  std::unique_ptr<Player> twin = std::make_unique<Player>(host_->SampleRate());
+  renderer_ = twin.get();
+  PlayerCommand attach(PlayerCommand::Kind::Attach);
+  attach.owned = std::move(twin);
+  Deck().Post(std::move(attach));
+}
+
+void MusicPerformance::CarryNotifications() {
+  DMUS_NOTIFICATION_PMSG record;
+  while (renderer_->TakeNotification(record)) {
+    carried_.push_back(record);
   }
 }
 
@@ -125,66 +145,40 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
   if (index > 1) {
     const auto i = static_cast<std::size_t>(index - 2);
     next = std::make_unique<AlsaPlayback>(AlsaPort{portNames_[i + 1], alsaClients_[i], alsaPorts_[i]},
-                                          player_, board_->Mutex());
+                                          player_.SampleRate());
   }
-  // Leave the old port: what sounds there is silenced.
+  // Leave the old port: what sounds there is silenced, and the twin there
+  // goes (its notifications not read yet stay here).
+  player_.Follow();
   const std::int64_t oldNow = ClockNow();
-  std::uint16_t sounding = 0;
-  {
-    std::lock_guard lock(board_->Mutex());
-    const auto& current = player_.Current();
-    if (current && current->state == InstanceState::Playing) {
-      sounding = current->data->channels;
-    }
-  }
-  if (alsa_) {
-    {
-      std::lock_guard lock(board_->Mutex());
-      player_.AddSilence(sounding);
-    }
-    alsa_.reset();
-  } else {
-    board_->Detach(&player_, static_cast<std::uint16_t>(sounding | [this] {
-      std::lock_guard lock(board_->Mutex());
-      return player_.TakeSilence();
-    }()));
-  }
+  CarryNotifications();
+  Post(PlayerCommand(PlayerCommand::Kind::Leave));
+  alsa_.reset();
   // The song goes on from where it is, chased on the new port. A song still
   // waiting for its first block has sent nothing yet: its own chase stands.
   double tick = -1.0;
-  std::shared_ptr<Instance> current;
-  {
-    std::lock_guard lock(board_->Mutex());
-    current = player_.Current();
-    if (current && !current->waiting) {
-      tick = player_.SongTickAt(oldNow);
-    }
-  }
-  std::vector<SongEvent> chase;
-  if (tick >= 0.0 && current) {
-    chase = BuildChase(current->data->song, static_cast<std::int32_t>(std::ceil(tick)));
+  if (const std::shared_ptr<Instance>& current = player_.Current(); current && !current->waiting) {
+    tick = player_.SongTickAt(oldNow);
   }
   alsa_ = std::move(next);
   port_ = index;
-  {
-    std::lock_guard lock(board_->Mutex());
-    UpdateEndNotice();
-    player_.Rebase(ClockNow() - oldNow);
-    if (tick >= 0.0 && current && current->state == InstanceState::Playing) {
-      current->chase.swap(chase);
-      current->chaseSent = false;
-    }
-    if (alsa_) {
-      // An ALSA port is ready at once: a waiting song starts now.
-      player_.AnchorAt(ClockNow());
-    }
+  player_.Rebase(ClockNow() - oldNow);
+  if (alsa_) {
+    // An ALSA port is ready at once: a waiting song starts now.
+    player_.AnchorAt(ClockNow());
   }
+  std::unique_ptr<Player> twin = player_.MakeTwin(tick, ClockNow());
+  twin->SwapChannel(channel_);
+  UpdateEndNotice(*twin);
+  renderer_ = twin.get();
+  PlayerCommand attach(PlayerCommand::Kind::Attach);
+  attach.owned = std::move(twin);
+  Deck().Post(std::move(attach));
   if (alsa_) {
     SendMasterVolumeToPort();
     alsa_->Start();
   } else {
     host_->SetLevel(level_);
-    board_->Attach(&player_);
     // A song that plays on needs the output; one that does not lets it close again.
     host_->RequestOutput();
   }
@@ -192,8 +186,8 @@ void MusicPerformance::SetPort(std::int32_t index, std::int32_t) {
 
 void MusicPerformance::AddNotificationType(std::int32_t type) {
   if (type == kNotifySegment) {
-    std::lock_guard lock(board_->Mutex());
     player_.EnableNotifications();
+    Post(PlayerCommand(PlayerCommand::Kind::Notify));
   }
 }
 
@@ -206,18 +200,24 @@ void MusicPerformance::SetNotificationHandle(std::int32_t channelId) {
     }
     channel->MarkAttached();
   }
-  std::lock_guard lock(board_->Mutex());
   notified_ = channel != nullptr;
-  UpdateEndNotice();
-  channel = player_.SwapChannel(std::move(channel));
-  // The previous channel is released here, on the GUI thread, after the lock.
+  channel_ = channel;
+  PlayerCommand swap(PlayerCommand::Kind::Channel);
+  swap.channel = std::move(channel);
+  // The previous channel comes back to be released on this thread.
+  Post(std::move(swap));
+  PlayerCommand notice(PlayerCommand::Kind::EndNotice);
+  notice.value = EndNoticeFrames();
+  Post(std::move(notice));
 }
 
-void MusicPerformance::UpdateEndNotice() {
+double MusicPerformance::EndNoticeFrames() const {
   // Only a window reading the ends needs them early, and only the
   // synthesizer has a relay to play a song's last frames on.
-  player_.SetEndNotice(notified_ && !alsa_ && relay_ ? kEndNoticeSeconds * player_.SampleRate() : 0.0);
+  return notified_ && !alsa_ && relay_ ? kEndNoticeSeconds * player_.SampleRate() : 0.0;
 }
+
+void MusicPerformance::UpdateEndNotice(Player& twin) const { twin.SetEndNotice(EndNoticeFrames()); }
 
 bool MusicPerformance::GetNotificationPMSG(DMUS_NOTIFICATION_PMSG& record) {
   // The synthesizer's news for the user comes first, as the error of this
@@ -231,14 +231,18 @@ bool MusicPerformance::GetNotificationPMSG(DMUS_NOTIFICATION_PMSG& record) {
                                               : kErrPlatform;
     throw Error(number, notice->text);
   }
-  std::lock_guard lock(board_->Mutex());
-  return player_.TakeNotification(record);
+  Deck().Collect();
+  if (!carried_.empty()) {
+    record = carried_.front();
+    carried_.pop_front();
+    return true;
+  }
+  return renderer_->TakeNotification(record);
 }
 
 std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
     const std::shared_ptr<DirectMusicSegment>& segment, std::int32_t, std::int32_t) {
-  // Only our own segments can play; flags and start time ask for the one way
-  // this platform plays: at once, replacing what plays.
+  // Only our own segments can play, at once, replacing what plays.
   const auto music = std::dynamic_pointer_cast<MusicSegment>(segment);
   if (!music) {
     RaiseObjectNotSet();
@@ -254,22 +258,31 @@ std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
     music->SetBankWarning(host_->StackSongBank(music->Bank()));
   }
   const std::int32_t start = music->StartPoint();
-  auto instance = std::make_shared<Instance>(music->Data(), start,
-                                             BuildChase(music->Data()->song, FirstTickPlayed(start)));
-  std::shared_ptr<Instance> old;
-  std::shared_ptr<Instance> displaced;
-  {
-    std::lock_guard lock(board_->Mutex());
-    if (relay_ && !alsa_) {
-      // The last song of the previous performance, if it still plays its
-      // last frames: this one begins where it ends.
-      displaced = player_.Adopt(relay_->Held().TakeFinishing());
-    }
-    old = player_.Start(instance, ClockNow(), alsa_ ? Player::Anchor::Now : Player::Anchor::FirstBlock);
+  auto instance = std::make_shared<Instance>(music->Data(), start, std::vector<SongEvent>{});
+  auto twin = std::make_shared<Instance>(music->Data(), start,
+                                         BuildChase(music->Data()->song, FirstTickPlayed(start)));
+  instance->twin = twin;
+  player_.Follow();
+  PlayerCommand command(PlayerCommand::Kind::Start);
+  if (relay_ && !alsa_) {
+    // The last song of the previous performance, if it still plays its
+    // last frames: this one begins where it ends.
+    Player& held = relay_->Held();
+    held.Follow();
+    command.relay = relay_->Renderer();
+    command.relayDecision = held.Decide();
+    player_.Adopt(held.TakeFinishingAs(command.relayDecision));
   }
-  if (alsa_) {
-    alsa_->Wake();
-  } else {
+  command.frame = ClockNow();
+  command.anchor = alsa_ ? Player::Anchor::Now : Player::Anchor::FirstBlock;
+  command.decision = player_.Decide();
+  player_.StartAs(instance, command.frame, command.anchor, command.decision);
+  command.instance = std::move(twin);
+  // A song's end not read yet acts only on its own song.
+  std::erase_if(carried_,
+                [](const DMUS_NOTIFICATION_PMSG& r) { return r.NotificationOption == kSegmentEnded; });
+  Post(std::move(command));
+  if (!alsa_) {
     host_->SetLevel(level_);
     host_->RequestOutput();
   }
@@ -279,29 +292,42 @@ std::shared_ptr<DirectMusicSegmentState> MusicPerformance::PlaySegment(
 void MusicPerformance::Stop(const std::shared_ptr<DirectMusicSegment>& segment,
                             const std::shared_ptr<DirectMusicSegmentState>& state, std::int32_t,
                             std::int32_t) {
-  std::lock_guard lock(board_->Mutex());
-  const auto& current = player_.Current();
+  player_.Follow();
+  const std::shared_ptr<Instance>& current = player_.Current();
+  const Instance* target = nullptr;
   if (auto s = std::dynamic_pointer_cast<MusicSegmentState>(state)) {
-    player_.Stop(s->Get(), ClockNow());
+    target = s->Get();
   } else if (auto m = std::dynamic_pointer_cast<MusicSegment>(segment)) {
     if (current && current->data == m->Data()) {
-      player_.StopAll(ClockNow());
+      target = current.get();
     }
   } else if (!segment && !state) {
-    player_.StopAll(ClockNow());
+    target = current.get();
   }
-  if (alsa_) {
-    alsa_->Wake();
+  if (target == nullptr || target != current.get()) {
+    return;  // not what plays: nothing to stop
   }
+  PlayerCommand command(PlayerCommand::Kind::Stop);
+  command.frame = ClockNow();
+  command.flag = player_.Decide().currentFinishing;
+  command.target = current->twin;
+  player_.StopAs(target, command.frame, command.flag);
+  std::erase_if(carried_,
+                [](const DMUS_NOTIFICATION_PMSG& r) { return r.NotificationOption == kSegmentEnded; });
+  Post(std::move(command));
 }
 
 std::int32_t MusicPerformance::GetMusicTime() {
-  std::lock_guard lock(board_->Mutex());
+  // Asked many times a second while a song plays: a good moment to release
+  // what the rendering thread handed back, and to move on commands that
+  // found its ring full.
+  Deck().Collect();
+  player_.Follow();
   return player_.MusicTimeAt(ClockNow());
 }
 
 double MusicPerformance::GetTempo(std::int32_t time, std::int32_t& until) {
-  std::lock_guard lock(board_->Mutex());
+  player_.Follow();
   return player_.TempoAt(time, until);
 }
 
@@ -327,8 +353,8 @@ void MusicPerformance::SendMasterVolumeToPort() {
                                  static_cast<std::uint8_t>(value & kDataMask),
                                  static_cast<std::uint8_t>(value >> 7),
                                  kEndOfSysEx};
-  // The port's own thread writes it, outside the synthesizer's lock.
-  alsa_->Post(sysex);
+  // The port's own thread writes it, ahead of the song's next events.
+  alsa_->Message(sysex);
 }
 
 }  // namespace tw

@@ -16,8 +16,10 @@ class MusicSegment final : public DirectMusicSegment {
   explicit MusicSegment(std::shared_ptr<const SongData> data, std::shared_ptr<const SongBank> bank = nullptr)
       : data_(std::move(data)), bank_(std::move(bank)) {}
 
-  void SetStandardMidiFile() override { standardMidiFile_ = true; }
-  void SetAutoDownloadEnable(bool enable) override { autoDownload_ = enable; }
+  // Every song here is read from its bytes, whatever its name, and every
+  // instrument of the SoundFont is loaded with it: both switches change nothing.
+  void SetStandardMidiFile() override {}
+  void SetAutoDownloadEnable(bool) override {}
   void SetStartPoint(std::int32_t musicTime) override;
   std::int32_t GetLength() override { return data_->song.Length; }
   std::vector<TempoPoint> GetTempoMap() override { return data_->tempo.Points(); }
@@ -35,10 +37,6 @@ class MusicSegment final : public DirectMusicSegment {
   std::shared_ptr<const SongBank> bank_;
   std::string bankWarning_;
   std::int32_t startPoint_ = 0;
-  bool standardMidiFile_ = false;
-  // Every instrument of the SoundFont is loaded with it, so the switch
-  // changes nothing: a song always sounds with its own instruments.
-  bool autoDownload_ = false;
 };
 
 }  // namespace tw

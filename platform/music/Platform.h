@@ -32,8 +32,8 @@ void ReadMusicConfiguration() noexcept;
 // Call before the first CreateDirectX7.
 void ChooseSoundFontForThisRun(const std::string& path);
 
-// Releases the process's synthesizer: its SoundFont loader, its audio driver
-// and its silent clock stop here, on the calling thread, once the last root
+// Releases the process's synthesizer: its SoundFont loader, its audio output
+// (the stream, the card's driver or the silent clock) stop here, on the calling thread, once the last root
 // and performance made over it are gone (the engine's Shutdown releases
 // them). Call before the application object ends; a later CreateDirectX7
 // makes a new one.

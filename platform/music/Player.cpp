@@ -23,6 +23,19 @@ constexpr double kIdleTicksPerSecond = SpanTicks(1.0, kDefaultBpm);
 constexpr double kAlmostEndSeconds = 1.0;
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
+// A queued record as one word: a mark that it is there, the option, the music time.
+constexpr std::uint64_t kRecordHere = std::uint64_t{1} << 40;
+
+std::uint64_t PackRecord(std::int32_t option, std::int32_t musicTime) {
+  return kRecordHere | (static_cast<std::uint64_t>(static_cast<std::uint8_t>(option)) << 32) |
+         static_cast<std::uint32_t>(musicTime);
+}
+
+DMUS_NOTIFICATION_PMSG UnpackRecord(std::uint64_t word) {
+  return {kNotifySegment, static_cast<std::int32_t>((word >> 32) & 0xFF),
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(word & 0xFFFFFFFFu))};
+}
+
 std::int32_t ToMusicTime(double ticks) {
   // Music time is a 32-bit count that wraps like the platform's own.
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(ticks))));
@@ -83,33 +96,40 @@ Instance::Instance(std::shared_ptr<const SongData> songData, std::int32_t start,
       events.begin());
 }
 
-std::shared_ptr<Instance> Player::Start(std::shared_ptr<Instance> instance, std::int64_t now, Anchor anchor) {
+Player::Decision Player::Decide() const noexcept {
+  return {current_ && current_->Finishing(), finishing_ && finishing_->state == InstanceState::Playing};
+}
+
+std::shared_ptr<Instance> Player::StartAs(std::shared_ptr<Instance> instance, std::int64_t now, Anchor anchor,
+                                          Decision decision) {
   std::shared_ptr<Instance> old;
-  if (current_ && current_->Finishing()) {
+  bool follows = finishing_ && decision.finishingPlays;
+  if (current_ && decision.currentFinishing) {
     // Told as ended, it plays on; a song before it that still plays (only a
     // start within the last frames of two songs in a row) gives way.
-    if (finishing_ && finishing_->state == InstanceState::Playing) {
+    if (finishing_ && decision.finishingPlays) {
       finishing_->state = InstanceState::Stopped;
       silence_ |= finishing_->data->channels;
     }
     old = std::exchange(finishing_, std::move(current_));
     followsInstance_ = false;
+    follows = true;
   }
   // After a finishing song the new one begins at that song's last frame,
   // its music time following on from there.
   std::int64_t startFrame = now;
   double startMusicTime = 0.0;
-  const bool follows = finishing_ && finishing_->state == InstanceState::Playing;
   if (follows) {
     const double last = FrameOfSeconds(*finishing_, finishing_->finalSeconds);
     startFrame = std::max(now, static_cast<std::int64_t>(std::llround(last)));
     startMusicTime = MusicTimeOf(*finishing_, startFrame);
   }
-  StopAll(now);
+  // A current song still here was not told as ended (as decided): it stops.
+  StopAs(current_.get(), now, false);
   if (!follows) {
     startMusicTime = MusicTimeExact(now);
   }
-  endQueued_ = false;
+  end_.store(0, std::memory_order_release);
   anchorMusicTime_ = startMusicTime;
   anchorFrame_ = startFrame;
   instance->startFrame = startFrame;
@@ -124,13 +144,13 @@ std::shared_ptr<Instance> Player::Start(std::shared_ptr<Instance> instance, std:
   return old;
 }
 
-std::shared_ptr<Instance> Player::TakeFinishing() noexcept {
-  if (current_ && current_->Finishing()) {
+std::shared_ptr<Instance> Player::TakeFinishingAs(Decision decision) noexcept {
+  if (current_ && decision.currentFinishing) {
     anchorMusicTime_ = MusicTimeOf(*current_, anchorFrame_);
     followsInstance_ = false;
     return std::move(current_);
   }
-  if (finishing_ && finishing_->state == InstanceState::Playing) {
+  if (finishing_ && decision.finishingPlays) {
     return std::move(finishing_);
   }
   return nullptr;
@@ -151,7 +171,76 @@ void Player::AnchorAt(std::int64_t frame) noexcept {
   if (current_ && current_->waiting && current_->state == InstanceState::Playing) {
     current_->waiting = false;
     current_->startFrame = frame;
+    current_->anchoredFrame.store(frame, std::memory_order_release);
   }
+}
+
+void Player::Follow() noexcept {
+  for (Instance* p : {current_.get(), finishing_.get()}) {
+    if (p == nullptr || !p->twin || p->state != InstanceState::Playing) {
+      continue;
+    }
+    const Instance& twin = *p->twin;
+    // The end first: the frame a start took is written before it.
+    if (twin.ended.load(std::memory_order_acquire)) {
+      p->state = InstanceState::Ended;
+      p->endNoticed = true;
+    } else if (twin.endTold.load(std::memory_order_acquire)) {
+      p->endNoticed = true;
+    }
+    const std::int64_t anchored = twin.anchoredFrame.load(std::memory_order_acquire);
+    if (p->waiting && anchored != Instance::kNotAnchored) {
+      p->waiting = false;
+      p->startFrame = anchored;
+    }
+  }
+}
+
+std::unique_ptr<Player> Player::MakeTwin(double chaseTick, std::int64_t now) const {
+  auto twin = std::make_unique<Player>(sampleRate_);
+  twin->endNoticeFrames_ = endNoticeFrames_;
+  twin->followsInstance_ = followsInstance_;
+  twin->anchorFrame_ = anchorFrame_;
+  twin->anchorMusicTime_ = anchorMusicTime_;
+  twin->notificationsOn_ = notificationsOn_;
+  const auto copy = [&](const std::shared_ptr<Instance>& own, bool current) -> std::shared_ptr<Instance> {
+    if (!own) {
+      return nullptr;
+    }
+    const Song& song = own->data->song;
+    // A song that has not gone past its start point sends what its start
+    // sends (the events of tick 0 for a start at point 1 among them).
+    const std::int32_t from = current && chaseTick > static_cast<double>(own->startTick)
+                                  ? static_cast<std::int32_t>(std::ceil(chaseTick))
+                                  : FirstTickPlayed(own->startTick);
+    auto made = std::make_shared<Instance>(
+        own->data, own->startTick,
+        current && own->state == InstanceState::Playing ? BuildChase(song, from) : std::vector<SongEvent>{});
+    made->startMusicTime = own->startMusicTime;
+    made->startFrame = own->startFrame;
+    made->waiting = own->waiting;
+    made->endNoticed = own->endNoticed;
+    made->state = own->state;
+    if (current) {
+      made->cursor = static_cast<std::size_t>(
+          std::lower_bound(song.Events.begin(), song.Events.end(), from,
+                           [](const SongEvent& e, std::int32_t t) { return e.Time < t; }) -
+          song.Events.begin());
+    } else {
+      // A song playing its last frames ends there, without sound on the new output.
+      made->cursor = song.Events.size();
+    }
+    made->almostEndQueued =
+        own->endNoticed ||
+        (!own->waiting &&
+         FrameOfSeconds(*own, std::max(own->originSeconds, own->finalSeconds - kAlmostEndSeconds)) <
+             static_cast<double>(now));
+    own->twin = made;
+    return made;
+  };
+  twin->current_ = copy(current_, true);
+  twin->finishing_ = copy(finishing_, false);
+  return twin;
 }
 
 bool Player::Busy() const noexcept {
@@ -159,12 +248,12 @@ bool Player::Busy() const noexcept {
          (finishing_ && finishing_->state == InstanceState::Playing);
 }
 
-void Player::Stop(const Instance* instance, std::int64_t now) {
+void Player::StopAs(const Instance* instance, std::int64_t now, bool currentFinishing) {
   if (instance != nullptr && instance == current_.get()) {
-    endQueued_ = false;
+    end_.store(0, std::memory_order_release);
   }
   if (instance == nullptr || instance != current_.get() || current_->state != InstanceState::Playing ||
-      current_->endNoticed) {
+      currentFinishing) {
     return;
   }
   anchorMusicTime_ = MusicTimeExact(now);
@@ -236,10 +325,12 @@ void Player::DispatchOne(Instance& inst, double limit, MidiOut& out, bool tells)
   const double endFrame = FrameOfSeconds(inst, inst.finalSeconds);
   if (!inst.endNoticed && endFrame < limit + endNoticeFrames_) {
     inst.endNoticed = true;
+    inst.endTold.store(true, std::memory_order_release);
     Queue(kSegmentEnded, MusicTimeAt(static_cast<std::int64_t>(std::ceil(endFrame))));
   }
   if (inst.cursor == song.Events.size() && endFrame < limit) {
     inst.state = InstanceState::Ended;
+    inst.ended.store(true, std::memory_order_release);
     // Notes a song leaves sounding (no note-off, a pedal left down) must not
     // hang once it has ended.
     out.Silence(inst.data->channels);
@@ -353,18 +444,19 @@ void Player::Queue(std::int32_t option, std::int32_t musicTime) {
   if (!notificationsOn_) {
     return;
   }
-  const DMUS_NOTIFICATION_PMSG record{kNotifySegment, option, musicTime};
+  const std::uint64_t word = PackRecord(option, musicTime);
   if (option == kSegmentEnded) {
-    end_ = record;
-    endQueued_ = true;
+    end_.store(word, std::memory_order_release);
   } else {
-    if (queueCount_ == kQueueSize) {
-      // Nobody reads (no event loop): the oldest gives way.
-      queueHead_ = (queueHead_ + 1) % kQueueSize;
-      --queueCount_;
+    const std::uint64_t tail = queueTail_.load(std::memory_order_relaxed);
+    std::uint64_t head = queueHead_.load(std::memory_order_acquire);
+    if (tail - head == kQueueSize) {
+      // Nobody reads (no event loop): the oldest gives way, unless the reader
+      // has just taken it.
+      queueHead_.compare_exchange_strong(head, head + 1, std::memory_order_acq_rel);
     }
-    queue_[(queueHead_ + queueCount_) % kQueueSize] = record;
-    ++queueCount_;
+    queue_[tail % kQueueSize].store(word, std::memory_order_relaxed);
+    queueTail_.store(tail + 1, std::memory_order_release);
   }
   if (channel_) {
     channel_->Signal();
@@ -372,18 +464,30 @@ void Player::Queue(std::int32_t option, std::int32_t musicTime) {
 }
 
 bool Player::TakeNotification(DMUS_NOTIFICATION_PMSG& record) {
-  if (queueCount_ == 0) {
-    if (!endQueued_) {
+  for (;;) {
+    std::uint64_t head = queueHead_.load(std::memory_order_acquire);
+    if (queueTail_.load(std::memory_order_acquire) != head) {
+      const std::uint64_t word = queue_[head % kQueueSize].load(std::memory_order_relaxed);
+      // A writer that gave this one's slot way has moved the head: read again.
+      if (queueHead_.compare_exchange_strong(head, head + 1, std::memory_order_acq_rel)) {
+        record = UnpackRecord(word);
+        return true;
+      }
+      continue;
+    }
+    std::uint64_t end = end_.load(std::memory_order_acquire);
+    if (end == 0) {
       return false;
     }
-    record = end_;
-    endQueued_ = false;
-    return true;
+    // What its song queued before the end is read first.
+    if (queueTail_.load(std::memory_order_acquire) != head) {
+      continue;
+    }
+    if (end_.compare_exchange_strong(end, 0, std::memory_order_acq_rel)) {
+      record = UnpackRecord(end);
+      return true;
+    }
   }
-  record = queue_[queueHead_];
-  queueHead_ = (queueHead_ + 1) % kQueueSize;
-  --queueCount_;
-  return true;
 }
 
 }  // namespace tw

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -65,8 +67,12 @@ enum class InstanceState : std::uint8_t { Playing, Ended, Stopped };
 std::int32_t FirstTickPlayed(std::int32_t startPoint) noexcept;
 
 // One playing of a segment from a start point (the segment state). Made and
-// released on the GUI thread; the rendering thread only reads it and moves
-// its cursor, under the player's lock.
+// released on the GUI thread (the rendering threads hand theirs back, see
+// PlayerDeck). A song comes as two instances: the one the performance's own
+// player keeps (its clock, its decisions, the segment state the engine
+// holds) and its twin, which the player that renders it moves along. Each is
+// written by one thread only; what the rendering side finds out travels in
+// the twin's atomics below, which the performance's player reads (Follow).
 struct Instance {
   Instance(std::shared_ptr<const SongData> songData, std::int32_t startTick, std::vector<SongEvent> chase);
 
@@ -94,6 +100,17 @@ struct Instance {
   bool endNoticed = false;
   InstanceState state = InstanceState::Playing;
 
+  // Told by the player that renders this instance, for any thread: the frame
+  // a waiting start took (kNotAnchored until then), the end told, the end
+  // reached. Written after the fields they stand for.
+  static constexpr std::int64_t kNotAnchored = std::numeric_limits<std::int64_t>::min();
+  std::atomic<std::int64_t> anchoredFrame{kNotAnchored};
+  std::atomic<bool> endTold{false};
+  std::atomic<bool> ended{false};
+  // In the performance's player: the instance that renders this one (nullptr
+  // in a player that renders).
+  std::shared_ptr<const Instance> twin;
+
   bool Finishing() const noexcept { return state == InstanceState::Playing && endNoticed; }
 };
 
@@ -102,13 +119,32 @@ struct Instance {
 //
 // Times are frames (samples at the player's rate) on the clock of the output
 // in use: the synthesizer's sample clock, or a steady_clock count for an ALSA
-// port. Every member function requires the lock that guards the player (the
-// players' board's), whichever thread calls it; none of them allocates or
-// frees, so the audio thread may call them. Instances and channels are
-// released by the GUI thread only.
+// port.
+//
+// Threads: a player belongs to one thread at a time. A performance keeps one
+// of its own on the GUI thread, which never renders: its clock answers the
+// engine at once, and it takes every decision (Decide). The twin that renders
+// belongs to the thread that renders its output (see PlayerDeck), which
+// applies the same commands with the decisions taken on the GUI thread, so
+// that both agree on what plays. None of the member functions called there
+// allocates or frees: instances and channels handed back are released on
+// another thread. Only the notification queue has two ends:
+// TakeNotification may run on another thread than the one that queues.
 class Player {
  public:
   explicit Player(double sampleRate) : sampleRate_(sampleRate) {}
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // What a start, a stop or a hand-over acts on, as the performance's player
+  // sees it: the current song was told as ended (and plays its last frames),
+  // and the song before it still plays its own. The player that renders may
+  // have found more meanwhile; it follows these, so both stay alike.
+  struct Decision {
+    bool currentFinishing = false;
+    bool finishingPlays = false;
+  };
+  Decision Decide() const noexcept;
 
   double SampleRate() const noexcept { return sampleRate_; }
 
@@ -119,11 +155,15 @@ class Player {
   enum class Anchor : std::uint8_t { Now, FirstBlock };
 
   // Starts the instance, replacing (and stopping) the current one, which is
-  // handed back to be released outside the lock. A song whose end is told
+  // handed back to be released off the rendering thread. A song whose end is told
   // and which still plays its last frames is not cut: the new one begins at
   // its last frame, so that one song follows another without a gap.
   std::shared_ptr<Instance> Start(std::shared_ptr<Instance> instance, std::int64_t now,
-                                  Anchor anchor = Anchor::Now);
+                                  Anchor anchor = Anchor::Now) {
+    return StartAs(std::move(instance), now, anchor, Decide());
+  }
+  std::shared_ptr<Instance> StartAs(std::shared_ptr<Instance> instance, std::int64_t now, Anchor anchor,
+                                    Decision decision);
   // Songs end this long (output frames) before their last frame is rendered:
   // time for the window to choose the next song, which then begins at that
   // frame. 0, the default, tells each end at its frame.
@@ -131,9 +171,10 @@ class Player {
   // The song that plays on after its end was told, taken out to play on in
   // another player (a performance going away hands it to the next); nullptr
   // when none.
-  std::shared_ptr<Instance> TakeFinishing() noexcept;
+  std::shared_ptr<Instance> TakeFinishing() noexcept { return TakeFinishingAs(Decide()); }
+  std::shared_ptr<Instance> TakeFinishingAs(Decision decision) noexcept;
   // Plays that finishing song on to its end (nothing when null); a song it
-  // held before is handed back to be released outside the lock.
+  // held before is handed back to be released off the rendering thread.
   std::shared_ptr<Instance> Adopt(std::shared_ptr<Instance> finishing) noexcept;
   // An instance waiting for its first block starts at frame: the output calls
   // this before each block it renders, ahead of Dispatch.
@@ -145,9 +186,21 @@ class Player {
   // sent anything). The end of the current instance, queued and not yet
   // taken, is taken back (a starting instance does the same): a song's end
   // acts only on its own song. A song whose end was told plays on to it.
-  void Stop(const Instance* instance, std::int64_t now);
+  void Stop(const Instance* instance, std::int64_t now) { StopAs(instance, now, Decide().currentFinishing); }
+  // The same, told (a decision) whether the current song's end was told.
+  void StopAs(const Instance* instance, std::int64_t now, bool currentFinishing);
   // Stops whatever plays.
   void StopAll(std::int64_t now) { Stop(current_.get(), now); }
+
+  // The performance's player: takes in what the players that render its
+  // songs have found (a waiting start's frame, an end told or reached).
+  void Follow() noexcept;
+  // The performance's player: a new twin that renders its songs on another
+  // output from frame now on, each song a fresh instance that this player's
+  // own now follows. The current song has sent nothing there: from the song
+  // tick chaseTick (or its start, when below 0) it sends the state its
+  // channels are in at that tick, then its events. GUI thread.
+  std::unique_ptr<Player> MakeTwin(double chaseTick, std::int64_t now) const;
 
   // Sends everything due before frame limit to out: silencing first, then the
   // chase of a new instance, then its events; queues options 2 and 1 when
@@ -173,9 +226,10 @@ class Player {
   void AddSilence(std::uint16_t channels) noexcept { silence_ |= channels; }
 
   const std::shared_ptr<Instance>& Current() const noexcept { return current_; }
+  bool NotificationsOn() const noexcept { return notificationsOn_; }
 
   // Sets the channel signalled for each notification queued; the previous one
-  // is handed back to be released outside the lock.
+  // is handed back to be released off the rendering thread.
   std::shared_ptr<NotifyChannel> SwapChannel(std::shared_ptr<NotifyChannel> channel);
   void EnableNotifications() noexcept { notificationsOn_ = true; }
   bool TakeNotification(DMUS_NOTIFICATION_PMSG& record);
@@ -205,12 +259,14 @@ class Player {
   // dropped. An end is always the last thing its instance queues, and a new
   // start or a stop takes it back before queueing anything else, so it is
   // read after everything in the ring and only while its song is current.
+  // One thread queues, another may read: each record is one atomic word
+  // (option and music time), and the writer that gives the oldest way moves
+  // the read position as the reader does, whichever comes first.
   static constexpr std::size_t kQueueSize = 64;
-  std::array<DMUS_NOTIFICATION_PMSG, kQueueSize> queue_{};
-  std::size_t queueHead_ = 0;
-  std::size_t queueCount_ = 0;
-  DMUS_NOTIFICATION_PMSG end_{};
-  bool endQueued_ = false;
+  std::array<std::atomic<std::uint64_t>, kQueueSize> queue_{};
+  std::atomic<std::uint64_t> queueHead_{0};
+  std::atomic<std::uint64_t> queueTail_{0};
+  std::atomic<std::uint64_t> end_{0};  // 0: none queued
   bool notificationsOn_ = false;
   std::shared_ptr<NotifyChannel> channel_;
 };

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "common/Error.h"
-#include "platform/music/Chase.h"
 #include "platform/music/MidiOut.h"
 #include "platform/music/Player.h"
 #include "platform/music/Synthesizer.h"
@@ -23,88 +21,82 @@ constexpr int kBlock = 64;
 PlayerBoard::PlayerBoard() = default;
 PlayerBoard::~PlayerBoard() = default;
 
-void PlayerBoard::Attach(Player* player) {
-  std::lock_guard lock(mutex_);
-  const auto end = players_.begin() + static_cast<std::ptrdiff_t>(playerCount_);
-  if (std::find(players_.begin(), end, player) != end) {
-    return;
-  }
-  if (playerCount_ == kMaxPlayers) {
-    throw Error(kErrPlatform, "Troppe esecuzioni aperte sul sintetizzatore.");
-  }
-  players_[playerCount_++] = player;
-}
-
-void PlayerBoard::Detach(Player* player, std::uint16_t silence) {
-  std::lock_guard lock(mutex_);
-  for (std::size_t i = 0; i < playerCount_; ++i) {
-    if (players_[i] == player) {
-      players_[i] = players_[--playerCount_];
-      players_[playerCount_] = nullptr;
-      break;
-    }
-  }
-  silence_ |= silence;
-}
-
 bool PlayerBoard::Idle(int& voices) {
-  std::lock_guard lock(mutex_);
-  if (silence_ != 0) {
+  Collect();
+  std::lock_guard lock(postMutex_);
+  if (!NothingPosted()) {
     return false;
   }
-  for (std::size_t i = 0; i < playerCount_; ++i) {
-    if (players_[i]->Busy()) {
+  // The rendering thread's word, as of its last buffer; a board nobody
+  // renders is this thread's to read while it holds the posting lock.
+  if (!ClaimedLocked()) {
+    if (PlayersBusy()) {
       return false;
     }
+    voices = synth_ ? synth_->ActiveVoices() : 0;
+    return true;
   }
-  voices = synth_ ? synth_->ActiveVoices() : 0;
+  if (busy_.load(std::memory_order_acquire)) {
+    return false;
+  }
+  voices = voices_.load(std::memory_order_acquire);
   return true;
 }
 
-bool PlayerBoard::HasSynthesizer() {
-  std::lock_guard lock(mutex_);
-  return synth_ != nullptr;
+void PlayerBoard::Install(std::unique_ptr<Synthesizer> synth) {
+  PlayerCommand c(PlayerCommand::Kind::Install);
+  c.synth = std::move(synth);
+  Post(std::move(c));
 }
 
-std::unique_ptr<Synthesizer> PlayerBoard::Install(std::unique_ptr<Synthesizer> synth) {
-  std::lock_guard lock(mutex_);
-  const std::int64_t now = frame_.load(std::memory_order_relaxed);
-  for (std::size_t i = 0; i < playerCount_; ++i) {
-    const std::shared_ptr<Instance>& current = players_[i]->Current();
-    // A song still waiting for its first block has sent nothing: its own
-    // chase stands. The chase is built here, under the lock, so that no event
-    // falls between the place chased and the new synthesizer's first block;
-    // it costs one pass over the song's events, once per change of SoundFont.
-    if (current && current->state == InstanceState::Playing && !current->waiting) {
-      const double tick = players_[i]->SongTickAt(now);
-      if (tick >= 0.0) {
-        std::vector<SongEvent> chase =
-            BuildChase(current->data->song, static_cast<std::int32_t>(std::ceil(tick)));
-        current->chase.swap(chase);
-        current->chaseSent = false;
+void PlayerBoard::AllSoundsOff() { Post(PlayerCommand(PlayerCommand::Kind::SoundsOff)); }
+
+void PlayerBoard::ApplyOwn(PlayerCommand& c) noexcept {
+  switch (c.kind) {
+    case PlayerCommand::Kind::Install:
+      synth_.swap(c.synth);
+      if (synth_ && c.synth) {
+        // A song already under way needs no chase on the new synthesizer:
+        // its channels are set as the old one had them, before its next block.
+        synth_->TakeChannelsOf(*c.synth);
       }
-    }
+      return;
+    case PlayerCommand::Kind::SoundsOff:
+      if (synth_) {
+        synth_->AllSoundsOff();
+      }
+      return;
+    default:
+      return;
   }
-  synth_.swap(synth);
-  return synth;
 }
 
 void PlayerBoard::Render(float* left, float* right, int frames) noexcept {
-  std::lock_guard lock(mutex_);
   std::int64_t pos = frame_.load(std::memory_order_relaxed);
   if (!synth_) {
+    Drain();
     std::fill(left, left + frames, 0.0f);
     std::fill(right, right + frames, 0.0f);
     frame_.store(pos + frames, std::memory_order_release);
-    if (!buffered_) {
+    if (!buffered_.load(std::memory_order_relaxed)) {
       heard_.store(pos + frames, std::memory_order_release);
     }
+    Publish();
     return;
   }
   int done = 0;
   while (done < frames) {
     const int into = static_cast<int>(pos % kBlock);
     if (into == 0) {
+      // Commands take effect at the block boundary, like the events.
+      Drain();
+      if (!synth_) {
+        // A command took the synthesizer away (never today): the rest is silent.
+        std::fill(left + done, left + frames, 0.0f);
+        std::fill(right + done, right + frames, 0.0f);
+        pos += frames - done;
+        break;
+      }
       if (silence_ != 0) {
         synth_->Out().Silence(silence_);
         silence_ = 0;
@@ -123,9 +115,15 @@ void PlayerBoard::Render(float* left, float* right, int frames) noexcept {
     pos += chunk;
   }
   frame_.store(pos, std::memory_order_release);
-  if (!buffered_) {
+  if (!buffered_.load(std::memory_order_relaxed)) {
     heard_.store(pos, std::memory_order_release);
   }
+  Publish();
+}
+
+void PlayerBoard::Publish() noexcept {
+  voices_.store(synth_ ? synth_->ActiveVoices() : 0, std::memory_order_relaxed);
+  busy_.store(PlayersBusy(), std::memory_order_release);
 }
 
 double PlayerBoard::SteadySeconds() noexcept {
@@ -139,7 +137,8 @@ std::int64_t PlayerBoard::HeardFrameAt(double seconds) const noexcept {
     return heard;
   }
   // The rate is written before the origin and stays while the origin does.
-  const auto carried = static_cast<std::int64_t>(std::floor(origin + seconds * sampleRate_));
+  const auto carried =
+      static_cast<std::int64_t>(std::floor(origin + seconds * sampleRate_.load(std::memory_order_relaxed)));
   const std::int64_t now = std::min(carried, frame_.load(std::memory_order_acquire));
   // Readers on several threads keep one another's floor: the clock read by
   // one never goes back for the next.
@@ -149,15 +148,13 @@ std::int64_t PlayerBoard::HeardFrameAt(double seconds) const noexcept {
 }
 
 void PlayerBoard::BeginBuffered(double sampleRate) noexcept {
-  std::lock_guard lock(mutex_);
-  buffered_ = true;
-  sampleRate_ = sampleRate;
+  sampleRate_.store(sampleRate, std::memory_order_relaxed);
   origin_.store(std::nan(""), std::memory_order_release);
+  buffered_.store(true, std::memory_order_release);
 }
 
 void PlayerBoard::SetLatency(std::int64_t latency, bool playing, double atSeconds) noexcept {
-  std::lock_guard lock(mutex_);
-  if (!buffered_) {
+  if (!buffered_.load(std::memory_order_acquire)) {
     return;
   }
   // The latency the server tells moves by whole writes and by its own
@@ -166,22 +163,15 @@ void PlayerBoard::SetLatency(std::int64_t latency, bool playing, double atSecond
   std::int64_t given = heard_.load(std::memory_order_relaxed);
   while (heard > given && !heard_.compare_exchange_weak(given, heard, std::memory_order_acq_rel)) {
   }
-  origin_.store(playing ? static_cast<double>(heard) - atSeconds * sampleRate_ : std::nan(""),
+  origin_.store(playing ? static_cast<double>(heard) - atSeconds * sampleRate_.load(std::memory_order_relaxed)
+                        : std::nan(""),
                 std::memory_order_release);
 }
 
 void PlayerBoard::EndBuffered() noexcept {
-  std::lock_guard lock(mutex_);
-  buffered_ = false;
+  buffered_.store(false, std::memory_order_release);
   origin_.store(std::nan(""), std::memory_order_release);
   heard_.store(frame_.load(std::memory_order_relaxed), std::memory_order_release);
-}
-
-void PlayerBoard::AllSoundsOff() noexcept {
-  std::lock_guard lock(mutex_);
-  if (synth_) {
-    synth_->AllSoundsOff();
-  }
 }
 
 }  // namespace tw

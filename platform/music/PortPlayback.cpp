@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/MidiBytes.h"
-
 #include "platform/music/Player.h"
 
 namespace tw {
@@ -17,7 +16,7 @@ constexpr std::size_t kReservedMessages = 1024;
 
 }  // namespace
 
-PortPlayback::PortPlayback(Player& player, std::mutex& mutex) : player_(player), mutex_(mutex) {
+PortPlayback::PortPlayback(double sampleRate) : sampleRate_(sampleRate) {
   bytes_.reserve(kReservedBytes);
   ends_.reserve(kReservedMessages);
 }
@@ -25,6 +24,8 @@ PortPlayback::PortPlayback(Player& player, std::mutex& mutex) : player_(player),
 PortPlayback::~PortPlayback() { Finish(); }
 
 void PortPlayback::Start() {
+  Claim();
+  started_ = true;
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -34,18 +35,21 @@ void PortPlayback::Finish() {
   }
   finished_ = true;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(sleep_);
     quit_ = true;
   }
   wake_.notify_one();
   if (thread_.joinable()) {
     thread_.join();
   }
+  if (started_) {
+    Release();  // what was posted meanwhile is applied here
+  }
   // No note may hang on the external device once we leave it.
-  std::uint16_t silence = 0;
-  {
-    std::lock_guard lock(mutex_);
-    silence = player_.TakeSilence();
+  std::uint16_t silence = silence_;
+  silence_ = 0;
+  for (std::size_t i = 0; i < playerCount_; ++i) {
+    silence |= players_[i]->TakeSilence();
   }
   Silence(static_cast<std::uint16_t>(sounded_ | silence));
   Flush();
@@ -57,40 +61,58 @@ std::int64_t PortPlayback::Now(double sampleRate) {
   return static_cast<std::int64_t>(seconds * sampleRate);
 }
 
-void PortPlayback::Post(std::span<const std::uint8_t> message) {
+void PortPlayback::Message(std::span<const std::uint8_t> message) {
+  PlayerCommand c(PlayerCommand::Kind::Message);
+  c.bytes.assign(message.begin(), message.end());
+  Post(std::move(c));
+}
+
+void PortPlayback::Wake() noexcept {
   {
-    std::lock_guard lock(mutex_);
-    posted_.assign(message.begin(), message.end());
+    std::lock_guard lock(sleep_);
+    poked_ = true;
   }
-  Wake();
+  wake_.notify_one();
+}
+
+void PortPlayback::ApplyOwn(PlayerCommand& c) noexcept {
+  if (c.kind == PlayerCommand::Kind::Message) {
+    Send(c.bytes);
+  }
 }
 
 void PortPlayback::Run() {
-  std::unique_lock lock(mutex_);
-  while (!quit_) {
-    if (!posted_.empty()) {
-      Send(posted_);
-      posted_.clear();
+  for (;;) {
+    Drain();
+    if (silence_ != 0) {
+      Silence(silence_);
+      silence_ = 0;
     }
-    const double rate = player_.SampleRate();
-    const std::int64_t now = Now(rate);
-    player_.Dispatch(static_cast<double>(now) + 1.0, *this);
+    const std::int64_t now = Now(sampleRate_);
+    double next = 1e300;
+    for (std::size_t i = 0; i < playerCount_; ++i) {
+      players_[i]->AnchorAt(now);
+      players_[i]->Dispatch(static_cast<double>(now) + 1.0, *this);
+      next = std::min(next, players_[i]->NextFrame());
+    }
     if (!ends_.empty()) {
-      // Out to the port with the lock let go; then look again, since the
-      // player may have changed meanwhile.
-      lock.unlock();
+      // Out to the port; then look again, since commands may have come meanwhile.
       Flush();
-      lock.lock();
       continue;
     }
-    const double next = player_.NextFrame();
     auto deadline = std::chrono::steady_clock::now() + kMaxSleep;
-    if (next < static_cast<double>(now) + kMaxSleep.count() * rate / 1000.0) {
-      deadline = std::chrono::steady_clock::now() +
-                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                     std::chrono::duration<double>(std::max(0.0, next - static_cast<double>(now)) / rate));
+    if (next < static_cast<double>(now) + kMaxSleep.count() * sampleRate_ / 1000.0) {
+      deadline =
+          std::chrono::steady_clock::now() +
+          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+              std::chrono::duration<double>(std::max(0.0, next - static_cast<double>(now)) / sampleRate_));
     }
-    wake_.wait_until(lock, deadline);
+    std::unique_lock lock(sleep_);
+    wake_.wait_until(lock, deadline, [this] { return poked_ || quit_; });
+    poked_ = false;
+    if (quit_) {
+      return;
+    }
   }
 }
 

@@ -34,7 +34,7 @@ std::string MemoryFontName(const std::uint8_t* data, std::size_t size);
 // Threads: the GUI thread only, once the synthesizer is ready. Loading takes
 // FluidSynth's own lock for as long as the bank takes to read, so the audio
 // thread waits that long at the song's start (a song's change, where a
-// moment's gap is heard anyway); it never takes the players' lock.
+// moment's gap is heard anyway); the players never wait for it.
 class SongFontStack {
  public:
   explicit SongFontStack(fluid_synth_t* synth) : synth_(synth) {}

@@ -1,7 +1,5 @@
 #include "platform/music/SongRelay.h"
 
-#include <mutex>
-
 #include "platform/music/PlayerBoard.h"
 #include "platform/music/SynthHost.h"
 
@@ -9,22 +7,22 @@ namespace tw {
 
 SongRelay::SongRelay(std::shared_ptr<SynthHost> host) : host_(std::move(host)), player_(host_->SampleRate()) {
   // An idle player costs the audio thread a few tests a block.
-  host_->Board()->Attach(&player_);
+  auto renderer = std::make_unique<Player>(host_->SampleRate());
+  renderer_ = renderer.get();
+  PlayerCommand attach(PlayerCommand::Kind::Attach);
+  attach.owned = std::move(renderer);
+  host_->Board()->Post(std::move(attach));
 }
 
 SongRelay::~SongRelay() {
-  std::shared_ptr<Instance> finishing;
-  std::uint16_t silence = 0;
-  {
-    std::lock_guard lock(host_->Board()->Mutex());
-    finishing = player_.TakeFinishing();
-    if (finishing) {
-      finishing->state = InstanceState::Stopped;
-      silence = finishing->data->channels;
-    }
-    silence |= player_.TakeSilence();
-  }
-  host_->Board()->Detach(&player_, silence);
+  // The song it holds stops with it.
+  player_.Follow();
+  PlayerCommand leave(PlayerCommand::Kind::Leave, renderer_);
+  leave.flag = true;
+  leave.frame = host_->Board()->HeardFrame();
+  leave.decision = player_.Decide();
+  leave.relayDecision = player_.Decide();
+  host_->Board()->Post(std::move(leave));
 }
 
 }  // namespace tw

@@ -15,6 +15,11 @@ class SynthHost;
 // hands it here as it goes; the next performance to start a song takes it
 // back and starts its own song at that song's last frame. Made by the root,
 // one for all its performances; GUI thread only.
+//
+// Like a performance it is two players: its own (Held), which keeps the
+// song's clock and decides, and the board's (Renderer), which the audio
+// thread moves along; the performances hand songs over in both, the board's
+// through their commands.
 class SongRelay {
  public:
   explicit SongRelay(std::shared_ptr<SynthHost> host);
@@ -22,12 +27,15 @@ class SongRelay {
   SongRelay(const SongRelay&) = delete;
   SongRelay& operator=(const SongRelay&) = delete;
 
-  // The player that holds the song meanwhile; use it under the host's board's Mutex().
+  // The player that holds the song meanwhile, on the GUI thread.
   Player& Held() noexcept { return player_; }
+  // Its twin on the board: named in commands, never touched here.
+  Player* Renderer() const noexcept { return renderer_; }
 
  private:
   std::shared_ptr<SynthHost> host_;
   Player player_;
+  Player* renderer_ = nullptr;
 };
 
 }  // namespace tw

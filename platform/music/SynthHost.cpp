@@ -49,7 +49,7 @@ SynthHost::~SynthHost() {
 }
 
 void SynthHost::Install(std::unique_ptr<Synthesizer> synth) {
-  std::unique_ptr<Synthesizer> old;
+  bool replaces = false;
   std::string warning;
   {
     // The song's bank goes on top before the new synthesizer renders
@@ -62,11 +62,12 @@ void SynthHost::Install(std::unique_ptr<Synthesizer> synth) {
       warning = synth->SongFonts().Stack(bank_);
     }
     Synthesizer* const fresh = synth.get();
-    old = board_->Install(std::move(synth));
+    replaces = installed_ != nullptr;
+    board_->Install(std::move(synth));
     installed_ = fresh;
     // Only the first synthesizer's refusal is news: on a later one the same
     // bank was already said at its song's start (or on the first).
-    if (old) {
+    if (replaces) {
       warning.clear();
     }
   }
@@ -74,10 +75,10 @@ void SynthHost::Install(std::unique_ptr<Synthesizer> synth) {
     // Said as the engine says a bank refused at the song's start, which plays on.
     loader_->Tell({.stopsSong = false, .text = warning, .title = "Attenzione"});
   }
-  // The old synthesizer is released here, on the loader's thread, outside the locks.
-  if (old) {
-    old.reset();
-  } else if (output_) {
+  // The old synthesizer comes back from the rendering thread and is released
+  // by the next thread that posts to the board (or by this one, at once, when
+  // nothing renders).
+  if (!replaces && output_) {
     output_->Begin();
   }
 }
@@ -106,7 +107,11 @@ void SynthHost::RequestOutput() {
 
 void SynthHost::Render(float* left, float* right, int frames) {
   WaitReady();
+  // This thread renders for the length of the call; between two calls,
+  // commands take effect as they are posted.
+  board_->Claim();
   Fill(left, right, frames);
+  board_->Release();
 }
 
 void SynthHost::Fill(float* left, float* right, int frames) noexcept {
@@ -117,8 +122,11 @@ void SynthHost::Fill(float* left, float* right, int frames) noexcept {
 
 void SynthHost::OutputClosed() noexcept {
   // Whatever still rings (a voice past the longest tail) must not come back
-  // with the next song.
-  board_->AllSoundsOff();
+  // with the next song. Nothing renders now: the board applies it at once.
+  try {
+    board_->AllSoundsOff();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): only an Attach can be refused
+  }
   limiter_.Reset();
 }
 

@@ -20,20 +20,23 @@ class NotifyChannel;
 struct SongBank;
 
 // The built-in synthesizer, shared by every performance that plays on port 1,
-// put together from its parts: the players' board (the players, their lock
-// and the synthesizer in use), the SoundFont loader, the audio output (the
-// driver or the silent clock), and the master gain with the peak limiter. A
+// put together from its parts: the players' board (the players and the
+// synthesizer in use, owned by the thread that renders), the SoundFont loader, the audio output (our
+// own stream, the card's driver or the silent clock), and the master gain with the peak limiter. A
 // manual output has no clock of its own: frames advance only through Render
 // (offline rendering).
 //
 // Threads: see each part. The host itself is made and released on the GUI
 // thread (or a tool's main thread); SetLevel, RequestOutput and the readers
-// may be called on any thread; Render on the caller's (manual output) or the
-// audio thread (device output).
+// may be called on any thread; Render on the caller's (manual output: the
+// caller is the rendering thread for the length of the call) or the audio
+// thread (device output). The song's bank is stacked under a lock of the
+// host's that only the GUI thread and the SoundFont loader take (stacking
+// reads a file; the audio thread never waits for it).
 class SynthHost final : private AudioSource {
  public:
   enum class Output {
-    Device,  // FluidSynth's audio driver, or the silent clock when none opens
+    Device,  // our stream on the sound server, else the card, else the silent clock
     Manual,  // frames advance only through Render
   };
   struct Options {
@@ -94,10 +97,10 @@ class SynthHost final : private AudioSource {
   // True when the audio device could not be opened (or was lost) and a
   // silent clock runs instead.
   bool Silent() const noexcept { return output_ && output_->Silent(); }
-  // The audio driver or the silent clock runs.
+  // The stream, the card's driver or the silent clock runs.
   bool OutputOpen() { return output_ && output_->IsOpen(); }
 
-  // The players and their lock, shared with the ALSA playback.
+  // The players of port 1: the performances post their commands here.
   const std::shared_ptr<PlayerBoard>& Board() const noexcept { return board_; }
 
   // The master level in hundredths of a decibel (0 is FluidSynth's default level).
@@ -110,6 +113,8 @@ class SynthHost final : private AudioSource {
  private:
   void Fill(float* left, float* right, int frames) noexcept override;
   bool Idle(int& voices) override { return board_->Idle(voices); }
+  void Claim() noexcept override { board_->Claim(); }
+  void Release() noexcept override { board_->Release(); }
   void OutputClosed() noexcept override;
   void BeginBuffered() noexcept override { board_->BeginBuffered(sampleRate_); }
   void SetLatency(std::int64_t frames, bool playing) noexcept override {

@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -99,5 +100,50 @@ void Synthesizer::Write(float* left, float* right, int frames) noexcept {
 int Synthesizer::ActiveVoices() const noexcept { return fluid_synth_get_active_voice_count(synth_.get()); }
 
 void Synthesizer::AllSoundsOff() noexcept { fluid_synth_all_sounds_off(synth_.get(), -1); }
+
+}  // namespace tw
+
+namespace tw {
+
+namespace {
+
+// Controllers that select, or take part in a message with others (bank
+// select, data entry and the parameter numbers), or act at once (the
+// channel mode messages): their value alone is no state to copy.
+bool CopiedController(int cc) {
+  constexpr int kBankMsb = 0, kDataMsb = 6, kBankLsb = 32, kDataLsb = 38, kDataInc = 96, kRpnMsb = 101,
+                kModeFirst = 120;
+  return cc != kBankMsb && cc != kDataMsb && cc != kBankLsb && cc != kDataLsb &&
+         !(cc >= kDataInc && cc <= kRpnMsb) && cc < kModeFirst;
+}
+
+}  // namespace
+
+void Synthesizer::TakeChannelsOf(const Synthesizer& old) noexcept {
+  fluid_synth_t* from = old.synth_.get();
+  fluid_synth_t* to = synth_.get();
+  const int channels = std::min(fluid_synth_count_midi_channels(from), fluid_synth_count_midi_channels(to));
+  constexpr int kControllers = 128;
+  for (int ch = 0; ch < channels; ++ch) {
+    int font = 0, bank = 0, preset = 0;
+    if (fluid_synth_get_program(from, ch, &font, &bank, &preset) == FLUID_OK) {
+      fluid_synth_bank_select(to, ch, bank);
+      fluid_synth_program_change(to, ch, preset);
+    }
+    for (int cc = 0; cc < kControllers; ++cc) {
+      int value = 0;
+      if (CopiedController(cc) && fluid_synth_get_cc(from, ch, cc, &value) == FLUID_OK) {
+        fluid_synth_cc(to, ch, cc, value);
+      }
+    }
+    int bend = 0, range = 0;
+    if (fluid_synth_get_pitch_wheel_sens(from, ch, &range) == FLUID_OK) {
+      fluid_synth_pitch_wheel_sens(to, ch, range);
+    }
+    if (fluid_synth_get_pitch_bend(from, ch, &bend) == FLUID_OK) {
+      fluid_synth_pitch_bend(to, ch, bend);
+    }
+  }
+}
 
 }  // namespace tw

@@ -19,8 +19,9 @@ bool LooksLikeSoundFont(std::span<const std::uint8_t> head) noexcept;
 
 // One FluidSynth synthesizer with its SoundFonts loaded, ready to render.
 // Made (and loaded, which takes a while for a large SoundFont) on a worker
-// thread, then handed to the players' board, whose lock guards every call
-// that renders or plays on it.
+// thread, then handed to the players' board, whose rendering thread alone
+// renders and plays on it from then on; the GUI thread only stacks song
+// banks on it (SongFonts), through FluidSynth's own lock.
 class Synthesizer {
  public:
   // Builds the synthesizer and loads the SoundFonts in order, each later one
@@ -41,6 +42,10 @@ class Synthesizer {
   int ActiveVoices() const noexcept;
   // Every voice stops at once.
   void AllSoundsOff() noexcept;
+  // Each channel's program, controllers, pitch-bend range and pitch bend as
+  // old has them, for a song that goes on from one synthesizer to the next.
+  // Allocates nothing: the rendering thread calls it.
+  void TakeChannelsOf(const Synthesizer& old) noexcept;
   // The song banks stacked over this synthesizer's SoundFonts (see
   // SongFontStack): each synthesizer has its own, so a song's bank goes on
   // top of every new one the song plays on.

@@ -13,15 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "platform/music/LibraryLog.h"
 
-namespace {
-
-// Allocations made by this thread while counting is on.
-thread_local bool counting = false;
-thread_local int allocations = 0;
-
-}  // namespace
+using tw::test::allocations;
+using tw::test::counting;
 
 void* operator new(std::size_t size) {
   if (counting) {

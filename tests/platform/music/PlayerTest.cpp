@@ -319,3 +319,93 @@ TEST(Player, TheEndOfTheSongThatPlaysIsNeverDropped) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+// A performance that moves to another output hands it a twin of its player
+// that goes on from the song's place: the channels set as they are there,
+// then the events from that tick on. A song not yet past its start point
+// sends what its start sends, the events of tick 0 of a start at point 1
+// among them.
+TEST(Player, ATwinOnAnotherOutputGoesOnFromTheSongsPlace) {
+  struct Case {
+    const char* name;
+    double tick;
+    bool firstNote;   // tick 0's note sounds
+    bool secondNote;  // tick 768's
+  };
+  const Case cases[] = {
+      {"at its start point", 1.0, true, true},
+      {"no place told (a song still waiting)", -1.0, true, true},
+      {"past its second note", 1000.0, false, false},
+  };
+  const auto data = MakeData({Msg(0, 0xC0, 5), Msg(0, 0x90, 60, 100), Msg(768, 0xC0, 7),
+                              Msg(768, 0x90, 62, 100), Msg(1536, 0x90, 64, 100)},
+                             2304);
+  for (const Case& c : cases) {
+    Player own(kRate);
+    auto song = MakeInstance(data, 1);
+    own.Start(song, 0);
+    std::unique_ptr<Player> twin = own.MakeTwin(c.tick, 0);
+    ASSERT_NE(song->twin, nullptr) << c.name;
+    RecordingOut out;
+    twin->Dispatch(1e12, out);
+    const auto has = [&](const std::string& m) { return std::find(out.sent.begin(), out.sent.end(), m); };
+    EXPECT_EQ(has("90 3C 64") != out.sent.end(), c.firstNote) << c.name;
+    EXPECT_EQ(has("90 3E 64") != out.sent.end(), c.secondNote) << c.name;
+    const auto third = has("90 40 64");
+    ASSERT_NE(third, out.sent.end()) << c.name << ": the song did not go on";
+    // The program of tick 768 reaches the new output before the notes after it.
+    EXPECT_NE(std::find(out.sent.begin(), third, "C0 07"), third) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// The performance's player decides; the twin that renders obeys, whatever it
+// has found meanwhile. A start made before the performance took in the end
+// told by the twin cuts that song on both sides; one made after lets it play
+// its last frames on both, and the next song begins at its last frame.
+TEST(Player, TheTwinStartsAsThePerformancesPlayerDecided) {
+  struct Case {
+    const char* name;
+    bool followed;  // the performance took in the twin's news before the start
+  };
+  const Case cases[] = {{"the end told not yet taken in", false}, {"the end told taken in", true}};
+  const auto data = MakeData({Msg(0, 0x90, 60, 100), Msg(768, 0x80, 60)}, 768);
+  for (const Case& c : cases) {
+    Player own(kRate);
+    Player twin(kRate);
+    twin.SetEndNotice(4410.0);
+    auto song = MakeInstance(data);
+    auto songTwin = MakeInstance(data);
+    song->twin = songTwin;
+    own.Start(song, 1000);
+    twin.StartAs(songTwin, 1000, Player::Anchor::Now, {});
+    RecordingOut out;
+    twin.Dispatch(18700.0, out);  // its end (frame 23050) told 0.1 s ahead
+    ASSERT_TRUE(songTwin->endTold.load()) << c.name;
+    if (c.followed) {
+      own.Follow();
+    }
+    const Player::Decision decision = own.Decide();
+    auto next = MakeInstance(data);
+    auto nextTwin = MakeInstance(data);
+    next->twin = nextTwin;
+    own.StartAs(next, 19000, Player::Anchor::Now, decision);
+    twin.StartAs(nextTwin, 19000, Player::Anchor::Now, decision);
+    EXPECT_EQ(nextTwin->startFrame, next->startFrame) << c.name;
+    EXPECT_EQ(nextTwin->startMusicTime, next->startMusicTime) << c.name;
+    EXPECT_EQ(next->startFrame, c.followed ? 23050 : 19000) << c.name;
+    EXPECT_EQ(songTwin->state, c.followed ? InstanceState::Playing : InstanceState::Stopped) << c.name;
+    EXPECT_EQ(song->state, songTwin->state) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tw

@@ -360,9 +360,9 @@ TEST(PlayerBoard, ASongPlaysOnOnANewSynthesizerWithItsControllersChased) {
   for (const float s : rig.audio.left) {
     leftBefore = std::max(leftBefore, std::fabs(s));
   }
-  std::unique_ptr<Synthesizer> old = rig.host->Board()->Install(Synthesizer::Load({kTestSoundFont}, kRate));
-  ASSERT_NE(old, nullptr);
-  old.reset();
+  // Between two offline blocks nothing renders: the new synthesizer takes
+  // over at once, and the old one is released here.
+  rig.host->Board()->Install(Synthesizer::Load({kTestSoundFont}, kRate));
   const std::size_t from = rig.audio.left.size();
   rig.RenderTo(2.0);
   double left = 0.0, right = 0.0;
