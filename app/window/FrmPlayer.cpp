@@ -275,7 +275,9 @@ void FrmPlayer::Form_Load() {
 
 void FrmPlayer::LoadView() {
   setWindowTitle(QString::fromStdString(FormTitle(kVersionMajor, kVersionMinor, kVersionRevision)));
-  loaded_ = true;
+  if (life_ == Life::Built) {
+    life_ = Life::ViewLoaded;
+  }
   // The settings touch only the window's controls, never the engine, so
   // they take effect before its first picture.
   LoadSettings(*this);
@@ -284,10 +286,10 @@ void FrmPlayer::LoadView() {
 void FrmPlayer::LoadPlayer() {
   // A window closed before its first picture (a termination signal at once)
   // starts nothing.
-  if (!loaded_ || playerLoaded_) {
+  if (life_ != Life::ViewLoaded) {
     return;
   }
-  playerLoaded_ = true;
+  life_ = Life::PlayerLoaded;
   // A start-up step that fails shows why and lets the window go on: the user
   // sees the window and the reason, and later commands report their own
   // failures. Without a performance the port list and the volume could only
@@ -324,12 +326,12 @@ void FrmPlayer::StartEngine() {
 }
 
 void FrmPlayer::Form_Unload() {
-  if (!loaded_) {
+  if (life_ != Life::ViewLoaded && life_ != Life::PlayerLoaded) {
     return;
   }
   // Before the player's half of the load nothing can play, and there is no
   // engine to stop.
-  if (playerLoaded_) {
+  if (life_ == Life::PlayerLoaded) {
     Trapped([this] { CmdStop_Click(); });
   }
   SaveSettings(*this);
@@ -339,7 +341,7 @@ void FrmPlayer::closeEvent(QCloseEvent* event) {
   // What waits has no window to act on once it has closed.
   gate_->Close();
   Form_Unload();
-  loaded_ = false;
+  life_ = Life::Closed;
   engine_.SetEngineWindow(nullptr);
   engineLinked_ = false;
   event->accept();

@@ -97,7 +97,7 @@ class FrmPlayer : public QWidget,
   void Form_Load();
   void LoadView();
   void LoadPlayer();
-  bool PlayerLoaded() const noexcept { return playerLoaded_; }
+  bool PlayerLoaded() const noexcept { return life_ == Life::PlayerLoaded; }
   // The door every entry that acts on the player comes through.
   ActionGate& Gate() const noexcept { return *gate_; }
   // The engine's part of the load: links the engine to this window (until
@@ -279,9 +279,11 @@ class FrmPlayer : public QWidget,
   void DragVolumeKnobTo(float left);
   void DragSeekKnobTo(float left);
 
-  bool loaded_ = false;
-  // LoadPlayer ran: the engine was started (or its failure shown).
-  bool playerLoaded_ = false;
+  // The window's life: built; its view loaded (LoadView); the player's half
+  // loaded too, the engine started or its failure shown (LoadPlayer); closed,
+  // after which nothing loads again.
+  enum class Life { Built, ViewLoaded, PlayerLoaded, Closed };
+  Life life_ = Life::Built;
   // StartEngine linked the engine to this window, which unlinks it before
   // it goes.
   bool engineLinked_ = false;
