@@ -16,6 +16,19 @@
 #include "platform/ui/QtFileDialog.h"
 #include "platform/ui/QtMsgBox.h"
 
+namespace {
+
+#ifdef TW_MUSIC_LINKED
+// The start-up benchmark's twin of the player (bench/CMakeLists.txt): the
+// music platform linked in, its table taken at once, so that the two tell
+// whether opening it as a module still pays.
+tw::MusicModuleOpening OpenMusic() { return {TunewheelMusicModule(), {}}; }
+#else
+tw::MusicModuleOpening OpenMusic() { return tw::OpenMusicModule(); }
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // The fonts' configuration is read while the application object is made.
   const tw::StartupReader reader;
@@ -33,7 +46,7 @@ int main(int argc, char** argv) {
   // this wires the real music platform to the engine once the module has
   // arrived (a module that cannot be used is a failure the window shows at
   // its first performance).
-  tw::Startup startup(tw::OpenMusicModule, [soundFont](const tw::MusicModuleOpening& music) {
+  tw::Startup startup(OpenMusic, [soundFont](const tw::MusicModuleOpening& music) {
     tw::MdlDirectX7::SetDirectXFactory([soundFont, music] {
       const tw::MusicModuleEntry& entry = tw::UsableMusicModule(music);
       if (soundFont) {
