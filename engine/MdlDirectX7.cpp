@@ -226,21 +226,21 @@ void SelectPort(std::int16_t port) {
   Need(s.Performance).SetPort(s.PortIndex, kOneChannelGroup);
 }
 
-void ReadNotification(DMUS_NOTIFICATION_PMSG& record) {
-  // Whether a message was taken does not matter: an untouched record keeps
-  // the caller's zeros, whose option the window ignores.
+EngineNotification ReadNotification() {
   DirectMusicPerformance& performance = Need(State().Performance);
+  DMUS_NOTIFICATION_PMSG record;
   try {
-    static_cast<void>(performance.GetNotificationPMSG(record));
-  } catch (const Error& e) {
-    if (e.Number() != kErrSongBankRefused) {
-      throw;
+    if (!performance.GetNotificationPMSG(record)) {
+      return NothingQueued{};
     }
-    // The song plays on with the usual SoundFont: said, then the
-    // notification that came with it is read as usual.
-    MsgBox(e.Description(), kVbInformation, kBankWarningTitle);
-    static_cast<void>(performance.GetNotificationPMSG(record));
+  } catch (const Error& e) {
+    // The platform says its news as the error of the read; from here on it
+    // is a value the window shows. A refused song bank is a warning under a
+    // title of its own, like the one said when a song loads.
+    return EngineNotice{e.Number(), e.Description(),
+                        e.Number() == kErrSongBankRefused ? kBankWarningTitle : ""};
   }
+  return record;
 }
 
 void LoadSong(const std::string& fileName) {

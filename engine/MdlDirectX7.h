@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineNotification.h"
 #include "engine/MusicPlatform.h"
 
 namespace tw {
@@ -19,7 +20,7 @@ class EngineWindow;
 //
 // Threading: every function here is called on the GUI thread only. The
 // platform's notifications reach the window's DXCallback on that thread too;
-// the window then calls ReadNotification.
+// the window then calls ReadNotification, which hands them over as values.
 //
 // Failures: StopSong traps its own errors and shows them. Every other
 // operation lets a platform failure (tw::Error) reach its caller and stops
@@ -58,9 +59,11 @@ void GetPortNames(std::vector<std::string>& ports);
 // until the next InitPerformance, made by every StopSong.
 void SelectPort(std::int16_t port);
 
-// Takes the oldest queued notification into record; leaves record alone when
-// nothing is queued.
-void ReadNotification(DMUS_NOTIFICATION_PMSG& record);
+// Takes the oldest queued notification: the platform's news for the user
+// (an EngineNotice) comes before the segments' notifications, and an empty
+// queue reads as NothingQueued. News is a value, never raised; an engine
+// without a performance still raises kErrObjectNotSet.
+EngineNotification ReadNotification();
 
 // Loads a music file (a full path), measures its tempo and duration by
 // starting and stopping it at once. A failed load keeps the previous song.

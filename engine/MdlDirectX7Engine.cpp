@@ -13,9 +13,7 @@ void MdlDirectX7Engine::SetEngineWindow(EngineWindow* window) { MdlDirectX7::Set
 void MdlDirectX7Engine::InitPerformance() { MdlDirectX7::InitPerformance(); }
 void MdlDirectX7Engine::GetPortNames(std::vector<std::string>& ports) { MdlDirectX7::GetPortNames(ports); }
 void MdlDirectX7Engine::SelectPort(std::int16_t port) { MdlDirectX7::SelectPort(port); }
-void MdlDirectX7Engine::ReadNotification(DMUS_NOTIFICATION_PMSG& record) {
-  MdlDirectX7::ReadNotification(record);
-}
+EngineNotification MdlDirectX7Engine::ReadNotification() { return MdlDirectX7::ReadNotification(); }
 void MdlDirectX7Engine::StopSong() { MdlDirectX7::StopSong(); }
 void MdlDirectX7Engine::PauseSong(bool pause) { MdlDirectX7::PauseSong(pause); }
 void MdlDirectX7Engine::SeekSong(std::int16_t restart, std::int32_t percent) {

@@ -23,7 +23,7 @@ class MdlDirectX7Engine : public PlayerEngine {
   void InitPerformance() override;
   void GetPortNames(std::vector<std::string>& ports) override;
   void SelectPort(std::int16_t port) override;
-  void ReadNotification(DMUS_NOTIFICATION_PMSG& record) override;
+  EngineNotification ReadNotification() override;
   void StopSong() override;
   void PauseSong(bool pause) override;
   void SeekSong(std::int16_t restart, std::int32_t percent) override;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/Lyric.h"
+#include "engine/EngineNotification.h"
 #include "engine/MusicPlatform.h"
 
 namespace tw {
@@ -38,7 +39,7 @@ class PlayerEngine : public SongEngine {
 
   virtual void GetPortNames(std::vector<std::string>& ports) = 0;
   virtual void SelectPort(std::int16_t port) = 0;
-  virtual void ReadNotification(DMUS_NOTIFICATION_PMSG& record) = 0;
+  virtual EngineNotification ReadNotification() = 0;
 
   virtual void StopSong() = 0;
   virtual void PauseSong(bool pause) = 0;

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/desktop/OutsideRequests.h"
+#include "app/window/ActionGate.h"
 #include "app/window/DrawnItems.h"
 #include "app/window/FrmPlayer.h"
 #include "common/Error.h"
@@ -26,8 +26,7 @@ constexpr double kMicrosPerSecond = 1e6;
 
 }  // namespace
 
-PlayerControl::PlayerControl(FrmPlayer& window)
-    : QObject(&window), window_(window), requests_(new OutsideRequests(this)) {
+PlayerControl::PlayerControl(FrmPlayer& window) : QObject(&window), window_(window) {
   for (ImgBtn* button : {window_.CmdPlay, window_.CmdPause, window_.CmdStop, window_.CmdLoop}) {
     connect(button, &ImgBtn::PropertyChanged, this, [this](const std::string&) { NoteChange(); });
     // A user's click flips the Value without a notification of its own.
@@ -47,15 +46,11 @@ PlayerControl::PlayerControl(FrmPlayer& window)
   connect(rows, &QAbstractItemModel::modelReset, this, renumbered);
   // The volume knob moves by drags, keys, the settings and this class alike.
   window_.ImgVolume->installEventFilter(this);
-  // The window never refuses to close; what waits then has no window to act on.
-  window_.installEventFilter(this);
 }
 
 bool PlayerControl::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_.ImgVolume && event->type() == QEvent::Move) {
     NoteChange();
-  } else if (watched == &window_ && event->type() == QEvent::Close) {
-    requests_->Close();
   }
   return QObject::eventFilter(watched, event);
 }
@@ -114,9 +109,9 @@ bool PlayerControl::CanGoPrevious() const {
   return count > 0 && (Loop() || window_.PlayingEntry() > 1);
 }
 
-void PlayerControl::Request(std::function<void()> request) { requests_->Run(std::move(request)); }
-void PlayerControl::HoldRequests() { requests_->Hold(); }
-void PlayerControl::ReleaseRequests() { requests_->Release(); }
+void PlayerControl::Request(std::function<void()> request) {
+  window_.Gate().Enter(ActionGate::Entry::OutsideRequest, std::move(request));
+}
 
 void PlayerControl::Play() {
   Request([this] {
@@ -285,7 +280,7 @@ void PlayerControl::FollowOpenPortRule() {
 // The caller (a media control, a second launch) is answered first: a name
 // that cannot be read is said in a box, which waits for the user.
 void PlayerControl::OpenNames(const std::vector<std::string>& names) {
-  requests_->RunLater([this, names] { OpenReadable(names); });
+  window_.Gate().EnterLater(ActionGate::Entry::OutsideRequest, [this, names] { OpenReadable(names); });
 }
 
 void PlayerControl::OpenReadable(const std::vector<std::string>& names) {

@@ -9,15 +9,15 @@
 namespace tw {
 
 class FrmPlayer;
-class OutsideRequests;
 
 // The player as the desktop drives it: media controls over the session bus,
 // the keyboard, a second launch handing its files over, drops. Every action
 // runs the window's own commands (a click's flip of a toggle's Value, then
 // its Click handler; a knob moved by the drag handlers), so the window shows
-// the true state whoever acted. Every action also goes through one gate
-// (OutsideRequests): while a command of the window waits in a message box or
-// a file dialog, the action waits too, and runs once the command is done.
+// the true state whoever acted. Every action also goes through the window's
+// gate (app/window/ActionGate.h) as a request from outside: while a command
+// of the window waits in a message box or a file dialog, or the window's
+// load is awaited, the action waits too, and runs once that is over.
 //
 // Where a desktop request deliberately differs from the click it stands for:
 // - Media keys never ask the user anything. Play with an empty list does
@@ -113,12 +113,8 @@ class PlayerControl : public QObject {
   void AddNames(const std::vector<std::string>& names);
 
   // Runs a request from outside the window through the gate: now, or once
-  // the command running and the requests before it are done.
+  // the command running and the entries before it are done.
   void Request(std::function<void()> request);
-  // Keeps every request from outside waiting until ReleaseRequests: the
-  // window's load has not finished, and a request would find no engine.
-  void HoldRequests();
-  void ReleaseRequests();
 
  signals:
   // Something that the desktop shows may have changed: the transport state,
@@ -137,7 +133,6 @@ class PlayerControl : public QObject {
   void OpenReadable(const std::vector<std::string>& names);
 
   FrmPlayer& window_;
-  OutsideRequests* requests_;
   bool changePending_ = false;
   std::uint64_t listGeneration_ = 1;
   // The song last started, kept from the moment TxtFile showed it.

@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 
 #include "app/desktop/PlayerControl.h"
+#include "app/window/ActionGate.h"
 #include "app/window/DrawnItems.h"
 #include "app/window/FrmPlayer.h"
 
@@ -26,8 +27,14 @@ Shortcuts::Shortcuts(PlayerControl& control) : QObject(&control), control_(contr
     QObject::connect(shortcut, &QShortcut::activated, &window, action);
   };
   bind(QKeySequence(Qt::Key_Space), [this] { control_.PlayPause(); });
-  bind(QKeySequence(Qt::CTRL | Qt::Key_O), [&window] { window.CmdOpen_Click(); });
-  bind(QKeySequence(Qt::CTRL | Qt::Key_S), [&window] { window.CmdSave_Click(); });
+  // The window's own commands, entered as the keys they are.
+  const auto key = [&window](void (FrmPlayer::*command)()) {
+    return [&window, command] {
+      window.Gate().Enter(ActionGate::Entry::Key, [&window, command] { (window.*command)(); });
+    };
+  };
+  bind(QKeySequence(Qt::CTRL | Qt::Key_O), key(&FrmPlayer::CmdOpen_Click));
+  bind(QKeySequence(Qt::CTRL | Qt::Key_S), key(&FrmPlayer::CmdSave_Click));
   bind(QKeySequence(Qt::CTRL | Qt::Key_Q), [&window] { window.close(); });
 
   for (QWidget* knob : {static_cast<QWidget*>(window.ImgVolume), static_cast<QWidget*>(window.ImgSeek)}) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Version.h"
+#include "app/window/ActionGate.h"
 #include "app/window/CommandLineName.h"
 #include "app/window/DrawnItems.h"
 #include "app/window/FileListBox.h"
@@ -66,6 +67,7 @@ FrmPlayer::FrmPlayer(QWidget* parent)
   setFixedSize(TwipsToPixels(kFormWidth), TwipsToPixels(kFormHeight));
   setFont(TextFont());
 
+  gate_ = new ActionGate(this);
   BuildDrawnItems();
   BuildControls();
   LoadDesignData();
@@ -221,20 +223,33 @@ void FrmPlayer::LoadDesignData() {
   }
 }
 
+// Every event of a control reaches its command through the window's gate.
 void FrmPlayer::ConnectEvents() {
-  connect(CmdOpen, &ImgBtn::Click, this, &FrmPlayer::CmdOpen_Click);
-  connect(CmdAdd, &ImgBtn::Click, this, &FrmPlayer::CmdAdd_Click);
-  connect(CmdSave, &ImgBtn::Click, this, &FrmPlayer::CmdSave_Click);
-  connect(CmdPlay, &ImgBtn::Click, this, &FrmPlayer::CmdPlay_Click);
-  connect(CmdPause, &ImgBtn::Click, this, &FrmPlayer::CmdPause_Click);
-  connect(CmdStop, &ImgBtn::Click, this, &FrmPlayer::CmdStop_Click);
+  const auto control = [this](void (FrmPlayer::*command)()) {
+    return [this, command] {
+      gate_->Enter(ActionGate::Entry::Control, [this, command] { (this->*command)(); });
+    };
+  };
+  using MouseHandler = void (FrmPlayer::*)(std::int16_t, std::int16_t, float, float);
+  const auto mouse = [this](MouseHandler handler) {
+    return [this, handler](std::int16_t button, std::int16_t shift, float x, float y) {
+      gate_->Enter(ActionGate::Entry::Control,
+                   [this, handler, button, shift, x, y] { (this->*handler)(button, shift, x, y); });
+    };
+  };
+  connect(CmdOpen, &ImgBtn::Click, this, control(&FrmPlayer::CmdOpen_Click));
+  connect(CmdAdd, &ImgBtn::Click, this, control(&FrmPlayer::CmdAdd_Click));
+  connect(CmdSave, &ImgBtn::Click, this, control(&FrmPlayer::CmdSave_Click));
+  connect(CmdPlay, &ImgBtn::Click, this, control(&FrmPlayer::CmdPlay_Click));
+  connect(CmdPause, &ImgBtn::Click, this, control(&FrmPlayer::CmdPause_Click));
+  connect(CmdStop, &ImgBtn::Click, this, control(&FrmPlayer::CmdStop_Click));
   // A pick from the list, not an edit of the text, chooses the port.
-  connect(CmbPort, &QComboBox::activated, this, [this](int) { CmbPort_Click(); });
-  connect(Timer1, &QTimer::timeout, this, &FrmPlayer::Timer1_Timer);
-  connect(ImgVolume, &PictureItem::MouseDown, this, &FrmPlayer::ImgVolume_MouseDown);
-  connect(ImgVolume, &PictureItem::MouseMove, this, &FrmPlayer::ImgVolume_MouseMove);
-  connect(ImgSeek, &PictureItem::MouseDown, this, &FrmPlayer::ImgSeek_MouseDown);
-  connect(ImgSeek, &PictureItem::MouseMove, this, &FrmPlayer::ImgSeek_MouseMove);
+  connect(CmbPort, &QComboBox::activated, this, [pick = control(&FrmPlayer::CmbPort_Click)](int) { pick(); });
+  connect(Timer1, &QTimer::timeout, this, control(&FrmPlayer::Timer1_Timer));
+  connect(ImgVolume, &PictureItem::MouseDown, this, mouse(&FrmPlayer::ImgVolume_MouseDown));
+  connect(ImgVolume, &PictureItem::MouseMove, this, mouse(&FrmPlayer::ImgVolume_MouseMove));
+  connect(ImgSeek, &PictureItem::MouseDown, this, mouse(&FrmPlayer::ImgSeek_MouseDown));
+  connect(ImgSeek, &PictureItem::MouseMove, this, mouse(&FrmPlayer::ImgSeek_MouseMove));
   // Double clicks anywhere in the list and its keys reach the commands before
   // the list's own handling (selection, scrolling) runs.
   LstFiles->installEventFilter(this);
@@ -243,10 +258,12 @@ void FrmPlayer::ConnectEvents() {
 
 bool FrmPlayer::eventFilter(QObject* watched, QEvent* event) {
   if (watched == LstFiles->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-    LstFiles_DblClick();
+    gate_->Enter(ActionGate::Entry::Control, [this] { LstFiles_DblClick(); });
   } else if (watched == LstFiles && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    LstFiles_KeyDown(KeyCodeOf(*key), ShiftCode(key->modifiers()));
+    const std::int16_t code = KeyCodeOf(*key);
+    const std::int16_t shift = ShiftCode(key->modifiers());
+    gate_->Enter(ActionGate::Entry::Key, [this, code, shift] { LstFiles_KeyDown(code, shift); });
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -258,7 +275,9 @@ void FrmPlayer::Form_Load() {
 
 void FrmPlayer::LoadView() {
   setWindowTitle(QString::fromStdString(FormTitle(kVersionMajor, kVersionMinor, kVersionRevision)));
-  loaded_ = true;
+  if (life_ == Life::Built) {
+    life_ = Life::ViewLoaded;
+  }
   // The settings touch only the window's controls, never the engine, so
   // they take effect before its first picture.
   LoadSettings(*this);
@@ -267,10 +286,10 @@ void FrmPlayer::LoadView() {
 void FrmPlayer::LoadPlayer() {
   // A window closed before its first picture (a termination signal at once)
   // starts nothing.
-  if (!loaded_ || playerLoaded_) {
+  if (life_ != Life::ViewLoaded) {
     return;
   }
-  playerLoaded_ = true;
+  life_ = Life::PlayerLoaded;
   // A start-up step that fails shows why and lets the window go on: the user
   // sees the window and the reason, and later commands report their own
   // failures. Without a performance the port list and the volume could only
@@ -297,6 +316,7 @@ void FrmPlayer::LoadPlayer() {
   } else if (const std::optional<std::string> name = CommandLineName(CommandLine())) {
     OpenFiles(kTrue, *name);
   }
+  gate_->LoadDone();
 }
 
 void FrmPlayer::StartEngine() {
@@ -306,20 +326,22 @@ void FrmPlayer::StartEngine() {
 }
 
 void FrmPlayer::Form_Unload() {
-  if (!loaded_) {
+  if (life_ != Life::ViewLoaded && life_ != Life::PlayerLoaded) {
     return;
   }
   // Before the player's half of the load nothing can play, and there is no
   // engine to stop.
-  if (playerLoaded_) {
+  if (life_ == Life::PlayerLoaded) {
     Trapped([this] { CmdStop_Click(); });
   }
   SaveSettings(*this);
 }
 
 void FrmPlayer::closeEvent(QCloseEvent* event) {
+  // What waits has no window to act on once it has closed.
+  gate_->Close();
   Form_Unload();
-  loaded_ = false;
+  life_ = Life::Closed;
   engine_.SetEngineWindow(nullptr);
   engineLinked_ = false;
   event->accept();

@@ -25,6 +25,7 @@ class QTimer;
 
 namespace tw {
 
+class ActionGate;
 class ImgBtn;
 class LineItem;
 class PictureItem;
@@ -49,8 +50,8 @@ class ShapeItem;
 //   FrmPlayerPlaylist.cpp   OpenFiles, CmdOpen_Click, CmdAdd_Click,
 //                           CmdSave_Click and the play list's view
 //   FrmPlayerTransport.cpp  CmdStop_Click, CmdPause_Click, CmdPlay_Click,
-//                           DXCallback and the held notifications
-//                           (TransportScope), LstFiles_DblClick, LstFiles_KeyDown
+//                           DXCallback and the notifications it reads,
+//                           LstFiles_DblClick, LstFiles_KeyDown
 //   FrmPlayerSliders.cpp    ImgVolume_MouseDown/MouseMove, ImgSeek_MouseDown/MouseMove
 //   FrmPlayerPositionTimer.cpp  Timer1_Timer
 //   FrmPlayerOpenNames.cpp  several names: the command line, a drop, a second launch
@@ -63,7 +64,10 @@ class ShapeItem;
 // window's operations.
 //
 // Everything runs on the GUI thread; the engine's notifications arrive there
-// as calls of DXCallback from its event loop.
+// as calls of DXCallback from its event loop. The controls' events, the
+// list's keys and the engine's notifications all come through the window's
+// gate (Gate(), ActionGate.h), as do the desktop's requests: it says who
+// may act while a command runs, a box is open or the load is awaited.
 class FrmPlayer : public QWidget,
                   public EngineWindow,
                   public DirectXEvent,
@@ -88,11 +92,14 @@ class FrmPlayer : public QWidget,
   // the volume knob), all that its first picture shows. LoadPlayer, once
   // that picture is up: the engine, the port box, volume 50 and the command
   // line's names; it does nothing once the window has closed, and nothing
-  // the second time. Form_Load runs both at once. Each runs once.
+  // the second time; once done, the window's gate lets through what waited
+  // for the load. Form_Load runs both at once. Each runs once.
   void Form_Load();
   void LoadView();
   void LoadPlayer();
-  bool PlayerLoaded() const noexcept { return playerLoaded_; }
+  bool PlayerLoaded() const noexcept { return life_ == Life::PlayerLoaded; }
+  // The door every entry that acts on the player comes through.
+  ActionGate& Gate() const noexcept { return *gate_; }
   // The engine's part of the load: links the engine to this window (until
   // the window closes or goes) and builds its first performance. A failure
   // raises its error; LoadPlayer shows it.
@@ -284,23 +291,20 @@ class FrmPlayer : public QWidget,
   void DragVolumeKnobTo(float left);
   void DragSeekKnobTo(float left);
 
-  bool loaded_ = false;
-  // LoadPlayer ran: the engine was started (or its failure shown).
-  bool playerLoaded_ = false;
+  // The window's life: built; its view loaded (LoadView); the player's half
+  // loaded too, the engine started or its failure shown (LoadPlayer); closed,
+  // after which nothing loads again.
+  enum class Life { Built, ViewLoaded, PlayerLoaded, Closed };
+  Life life_ = Life::Built;
   // StartEngine linked the engine to this window, which unlinks it before
   // it goes.
   bool engineLinked_ = false;
   // The engine, the window's one route into it (see the class comment).
   MdlDirectX7Engine engine_;
 
-  // --- Transport (FrmPlayerTransport.cpp): notifications held while a command runs ----
-  // The notifications themselves wait in the engine's queue; the window only
-  // counts the calls it put off.
-  class TransportScope;
-  void ReleaseHeldNotifications();
-  int transportDepth_ = 0;
-  int heldNotifications_ = 0;
-  std::int32_t heldEventId_ = 0;
+  // The one door for every entry that acts on the player (ActionGate.h).
+  ActionGate* gate_ = nullptr;
+  void HandleNotification(std::int32_t eventid);
 };
 
 // The window's title for a version: "Tunewheel 1.0 (15)".

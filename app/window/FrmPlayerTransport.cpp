@@ -1,6 +1,7 @@
-// FrmPlayer's transport: the Stop, Pause and Play commands, the end of a
-// song (DXCallback) with the notifications held while a command runs, and
-// the play list's double click and keys (Enter plays, Delete removes).
+// FrmPlayer's transport: the Stop, Pause and Play commands, the engine's
+// notifications (DXCallback, through the window's gate) with the end of a
+// song, and the play list's double click and keys (Enter plays, Delete
+// removes).
 //
 // The transport state is the Value of CmdPlay, CmdPause and CmdStop; the
 // commands write those values in a fixed order, and code that writes a Value
@@ -10,7 +11,9 @@
 #include <QListWidget>
 #include <QTimer>
 #include <algorithm>
+#include <variant>
 
+#include "app/window/ActionGate.h"
 #include "app/window/FrmPlayer.h"
 #include "common/Error.h"
 #include "common/Numeric.h"
@@ -60,38 +63,6 @@ void SetCurrentIndex(int index) {
 
 }  // namespace
 
-// While a transport command runs, the engine's notifications wait. A command
-// can only be re-entered through the nested event loop of one of its modal
-// message boxes; a song's end arriving then would stop and start songs under a
-// command that has not finished. The notifications stay in the engine's queue
-// and the window counts the calls it put off; they are made once the
-// outermost command has returned to the event loop. By then a song the
-// command started has taken back the end of the song before it, so a held end
-// acts only when its song is still the current one. Timer ticks are not held:
-// they only read the engine and show what they read.
-class FrmPlayer::TransportScope {
- public:
-  explicit TransportScope(FrmPlayer& window) : window_(window) { ++window_.transportDepth_; }
-  ~TransportScope() {
-    if (--window_.transportDepth_ == 0 && window_.heldNotifications_ > 0) {
-      // The window as context: a window closed meanwhile gets no call.
-      QTimer::singleShot(0, &window_, [w = &window_] { w->ReleaseHeldNotifications(); });
-    }
-  }
-  TransportScope(const TransportScope&) = delete;
-  TransportScope& operator=(const TransportScope&) = delete;
-
- private:
-  FrmPlayer& window_;
-};
-
-void FrmPlayer::ReleaseHeldNotifications() {
-  while (transportDepth_ == 0 && heldNotifications_ > 0) {
-    --heldNotifications_;
-    DXCallback(heldEventId_);
-  }
-}
-
 // Stop: the engine stops (and reports its own failures), the buttons show
 // the Stopped state and the port can be chosen again. The information panel
 // and the seek knob keep what they showed. Closing the window runs it too.
@@ -108,7 +79,6 @@ void FrmPlayer::CmdStop_Click() {
 // to pause or to play on. A failure is shown and the buttons keep what they
 // had when it struck.
 void FrmPlayer::CmdPause_Click() {
-  const TransportScope scope(*this);
   Trapped([&] {
     if (CmdPlay->Value() != kTrue && CmdPause->Value() == kTrue) {
       MsgBox(kPlayFirst, kVbInformation);
@@ -129,7 +99,6 @@ void FrmPlayer::CmdPause_Click() {
 // entry that fails (PlayEntry has shown why) passes the turn to the next one,
 // wrapping to the first with Loop on.
 void FrmPlayer::CmdPlay_Click() {
-  const TransportScope scope(*this);
   CmbPort->setEnabled(false);
   if (CmdPause->Value() == kTrue) {
     CmdPause->SetValue(kFalse);
@@ -179,32 +148,41 @@ void FrmPlayer::CmdPlay_Click() {
   }
 }
 
-// The engine's notifications. Only the end of a song matters: the next entry
-// (or the first, with Loop on) plays after a Stop, which also rebuilds the
-// engine's performance. An entry that fails to play is not retried.
+// The engine's notifications come through the window's gate, which holds
+// them while a command is in the middle of its work (ActionGate.h): a song's
+// end arriving then would stop and start songs under it. By the time a held
+// end is read, a song the command started has taken the end of the song
+// before it out of the queue, so an end acts only on its own song.
 void FrmPlayer::DXCallback(std::int32_t eventid) {
-  if (transportDepth_ > 0) {
-    ++heldNotifications_;
-    heldEventId_ = eventid;
-    return;
-  }
-  const TransportScope scope(*this);
+  gate_->Enter(ActionGate::Entry::Notification, [this, eventid] { HandleNotification(eventid); });
+}
+
+// Only the end of a song matters: the next entry (or the first, with Loop
+// on) plays after a Stop, which also rebuilds the engine's performance. An
+// entry that fails to play is not retried. The platform's news is shown; news
+// that leaves no sound stops the song first, as the Stop command stops it
+// (buttons, timer, media controls), and a warning comes beside the
+// notification that is read next.
+void FrmPlayer::HandleNotification(std::int32_t eventid) {
   // A failure here has no command to report it: it is shown, so that it does
   // not end the program from inside the event loop.
   Trapped([&] {
-    DMUS_NOTIFICATION_PMSG record{};
-    try {
-      engine_.ReadNotification(record);
-    } catch (const Error& e) {
-      // The platform has no sound left to play with: the song stops as the
-      // Stop command stops it (buttons, timer, media controls), and then the
-      // trap tells the user why.
-      if (e.Number() == kErrNoSound) {
+    EngineNotification read = engine_.ReadNotification();
+    if (const auto* notice = std::get_if<EngineNotice>(&read)) {
+      if (notice->Number == kErrNoSound) {
         CmdStop_Click();
       }
-      throw;
+      MsgBox(notice->Text, kVbInformation, notice->Title);
+      if (notice->Number != kErrSongBankRefused) {
+        return;
+      }
+      read = engine_.ReadNotification();
     }
-    switch (record.NotificationOption) {
+    const auto* record = std::get_if<DMUS_NOTIFICATION_PMSG>(&read);
+    if (record == nullptr) {
+      return;
+    }
+    switch (record->NotificationOption) {
       case kSegmentEnded: {
         int next = NextIndex();
         if (next > LstFiles->count() && CmdLoop->Value() == kTrue) {
@@ -240,7 +218,6 @@ void FrmPlayer::LstFiles_KeyDown(std::int16_t KeyCode, std::int16_t /*Shift*/) {
   if (KeyCode != kKeyDelete) {
     return;
   }
-  const TransportScope scope(*this);
   const int row = SelectedRow(*LstFiles);
   if (row < 0) {
     MsgBox(kSelectSong, kVbInformation);

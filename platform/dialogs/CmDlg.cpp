@@ -48,7 +48,7 @@ void CmDlg::Show(FileDialogKind kind) {
   FileDialogHandler handler = Handler();
   std::string answer;
   if (handler) {
-    const ModalScope open;
+    const ModalScope open(ModalKind::FileDialog);
     answer = handler(request);
   }
   if (MaxFileSize >= 0 && answer.size() > static_cast<std::size_t>(MaxFileSize)) {

@@ -5,6 +5,7 @@ namespace tw {
 namespace {
 
 int openCount = 0;
+int openFileDialogs = 0;
 
 ModalEndHandler& EndHandler() {
   static ModalEndHandler handler;
@@ -14,6 +15,7 @@ ModalEndHandler& EndHandler() {
 }  // namespace
 
 int OpenModalCount() { return openCount; }
+int OpenFileDialogCount() { return openFileDialogs; }
 
 ModalEndHandler SetModalEndHandler(ModalEndHandler handler) {
   ModalEndHandler previous = std::move(EndHandler());
@@ -21,9 +23,17 @@ ModalEndHandler SetModalEndHandler(ModalEndHandler handler) {
   return previous;
 }
 
-ModalScope::ModalScope() { ++openCount; }
+ModalScope::ModalScope(ModalKind kind) : kind_(kind) {
+  ++openCount;
+  if (kind_ == ModalKind::FileDialog) {
+    ++openFileDialogs;
+  }
+}
 
 ModalScope::~ModalScope() {
+  if (kind_ == ModalKind::FileDialog) {
+    --openFileDialogs;
+  }
   if (--openCount == 0) {
     // Copied first: the handler may install another one while it runs.
     const ModalEndHandler handler = EndHandler();

@@ -1,5 +1,7 @@
 #include "platform/music/MusicModule.h"
 
+#include "MusicModuleStamp.h"
+
 #include "platform/music/Platform.h"
 
 namespace {
@@ -7,8 +9,9 @@ namespace {
 // The overloads of CreateDirectX7 need a choice of one.
 std::shared_ptr<tw::DirectX7> CreateShared() { return tw::CreateDirectX7(); }
 
-constexpr tw::MusicModuleEntry kEntry = {tw::kMusicModuleVersion, &CreateShared, &tw::ReadMusicConfiguration,
-                                         &tw::ChooseSoundFontForThisRun, &tw::ShutdownMusicPlatform};
+constexpr tw::MusicModuleEntry kEntry = {
+    tw::kMusicModuleStamp,       sizeof(tw::MusicModuleEntry),   &CreateShared,
+    &tw::ReadMusicConfiguration, &tw::ChooseSoundFontForThisRun, &tw::ShutdownMusicPlatform};
 
 }  // namespace
 

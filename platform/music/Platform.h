@@ -25,7 +25,7 @@ std::shared_ptr<DirectX7> CreateDirectX7(std::shared_ptr<SynthHost> host);
 
 // Reads ahead what the window's first performance reads on the GUI thread
 // (the sound system's configuration, for the port list). Any thread: the
-// program calls it on a thread of its own while the window is built.
+// program calls it on a thread of its own once the window is shown.
 void ReadMusicConfiguration() noexcept;
 // The SoundFont the synthesizer tries first in this run (the command line's
 // --soundfont); the rest of the search order follows it, should it fail.

@@ -1,4 +1,4 @@
-"""The music platform is a module the player opens while its window is built
+"""The music platform is a module the player opens once its window is shown
 (libtunewheel-music.so, found through the program's run path). A module that
 cannot be used is said in the player's box, and the window goes on without
 sound."""
@@ -30,13 +30,24 @@ def another_library(path):
         target.write(source.read())
 
 
+def another_build(path):
+    """The player's own module as another build of it made it: the same
+    table, with a stamp of its own (built beside the tests)."""
+    source = os.environ.get("TUNEWHEEL_OTHER_BUILD_MODULE")
+    if not source:
+        raise unittest.SkipTest("TUNEWHEEL_OTHER_BUILD_MODULE names no module of another build")
+    with open(source, "rb") as module, open(path, "wb") as target:
+        target.write(module.read())
+
+
 def a_song():
     return smf.song(smf.notes(smf.ticks(0.1), smf.ticks(2.0), [60]), smf.ticks(3.0))
 
 
 class MusicModuleTest(unittest.TestCase):
     def test_a_module_that_cannot_be_used_is_said_and_the_window_goes_on_without_sound(self):
-        for name, make in (("not a library", not_a_library), ("another library", another_library)):
+        for name, make in (("not a library", not_a_library), ("another library", another_library),
+                           ("a module of another build", another_build)):
             with self.subTest(name), Session() as session:
                 # The loader's path comes before the program's run path.
                 folder = session.path("modules")

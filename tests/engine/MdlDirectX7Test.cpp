@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "common/Error.h"
@@ -263,12 +265,10 @@ struct FailingCall {
 
 TEST_F(EngineTest, OtherOperationsPassPlatformErrorsToTheirCaller) {
   std::vector<std::string> ports;
-  DMUS_NOTIFICATION_PMSG record;
   const FailingCall cases[] = {
       {"DirectMusicPerformanceCreate", [] { Engine::InitPerformance(); }},
       {"GetPortName", [&] { Engine::GetPortNames(ports); }},
       {"SetPort", [] { Engine::SelectPort(1); }},
-      {"GetNotificationPMSG", [&] { Engine::ReadNotification(record); }},
       {"GetTempo", [] { Engine::LoadSong("/m/a.mid"); }},
       {"PlaySegment", [] { Engine::PlaySong(); }},
       {"GetMusicTime", [] { Engine::PauseSong(true); }},
@@ -342,17 +342,20 @@ TEST_F(EngineTest, EachNotificationSignalsTheWindowAndIsReadOnce) {
   EXPECT_EQ(fake->DeliverSignals(), 2);
   EXPECT_THAT(window.Callbacks, ElementsAre(1, 1));
 
-  DMUS_NOTIFICATION_PMSG record;
-  Engine::ReadNotification(record);
-  EXPECT_EQ(record.NotificationOption, kSegmentStarted);
-  Engine::ReadNotification(record);
-  EXPECT_EQ(record.NotificationOption, kSegmentEnded);
-  EXPECT_EQ(record.NotificationType, kNotifySegment);
+  const auto read = [] {
+    const EngineNotification n = Engine::ReadNotification();
+    const auto* record = std::get_if<DMUS_NOTIFICATION_PMSG>(&n);
+    return record != nullptr ? std::optional<DMUS_NOTIFICATION_PMSG>(*record) : std::nullopt;
+  };
+  std::optional<DMUS_NOTIFICATION_PMSG> record = read();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->NotificationOption, kSegmentStarted);
+  record = read();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->NotificationOption, kSegmentEnded);
+  EXPECT_EQ(record->NotificationType, kNotifySegment);
 
-  DMUS_NOTIFICATION_PMSG untouched;
-  untouched.NotificationOption = 77;
-  Engine::ReadNotification(untouched);
-  EXPECT_EQ(untouched.NotificationOption, 77);
+  EXPECT_TRUE(std::holds_alternative<NothingQueued>(Engine::ReadNotification()));
 
   // After a stop the new performance reports on a channel of its own.
   Engine::StopSong();
@@ -360,6 +363,41 @@ TEST_F(EngineTest, EachNotificationSignalsTheWindowAndIsReadOnce) {
   fake->EndSong();
   fake->DeliverSignals();
   EXPECT_THAT(window.Callbacks, ElementsAre(1, 1, 2));
+}
+
+// The platform says its news for the user as the error of the read; the
+// engine hands it over as a value with its number and words, and a refused
+// song bank under the warning's title. Nothing is shown by the engine, and
+// the notification queued behind the news is the next read's.
+TEST_F(EngineTest, ThePlatformsNewsIsHandedOverAsANotice) {
+  struct Case {
+    const char* what;
+    int number;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"no sound left", kErrNoSound, ""},
+      {"another SoundFont plays", kErrPlatform, ""},
+      {"the song's bank refused", kErrSongBankRefused, "Attenzione"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartWithSong("/m/a.mid", 3840);
+    Play();
+    ASSERT_TRUE(fake->EndSong());
+    fake->RaiseOnce("GetNotificationPMSG", [&c] { throw Error(c.number, std::string("news: ") + c.what); });
+    const EngineNotification news = Engine::ReadNotification();
+    const auto* notice = std::get_if<EngineNotice>(&news);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->Number, c.number);
+    EXPECT_EQ(notice->Text, std::string("news: ") + c.what);
+    EXPECT_EQ(notice->Title, c.title);
+    const EngineNotification next = Engine::ReadNotification();
+    const auto* record = std::get_if<DMUS_NOTIFICATION_PMSG>(&next);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->NotificationOption, kSegmentEnded);
+  }
+  EXPECT_THAT(boxes.Shown(), IsEmpty());
 }
 
 TEST_F(EngineTest, WithoutAWindowTheEngineStillPlays) {

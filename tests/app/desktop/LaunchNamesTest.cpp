@@ -3,14 +3,16 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/desktop/Desktop.h"
-#include "app/desktop/FirstPicture.h"
 #include "app/desktop/PlayerControl.h"
+#include "app/startup/Startup.h"
 #include "app/window/FrmPlayer.h"
 #include "common/Numeric.h"
 #include "engine/MdlDirectX7.h"
@@ -25,6 +27,10 @@
 
 namespace tw {
 namespace {
+
+// The fixture's fake platform stays the engine's: the module "arrives"
+// at once, with nothing to wire.
+MusicModuleOpening NoModule() { return {}; }
 
 std::vector<std::string> Rows(const QListWidget& list) {
   std::vector<std::string> rows;
@@ -145,12 +151,13 @@ TEST_F(LaunchNames, OpenReplacesAndAddAppends) {
 // later; it is neither lost nor undone by the command line's song.
 TEST_F(LaunchNames, TheSongStartsAfterTheFirstPictureAndAnEarlyRequestWaitsForIt) {
   SetArguments({"/music/a.mid"});
+  Startup startup(NoModule, nullptr);
   FrmPlayer window;
   PlayerControl& control = InstallDesktop(window);
   window.LoadView();
   EXPECT_EQ(window.windowTitle().toStdString(), "Tunewheel 1.0 (15)");
   window.show();
-  LoadPlayerAfterFirstPicture(control);
+  startup.WindowShown(control);
   // The desktop's opens are checked against the disk.
   const std::string later = folder.path().toStdString() + "/later.mid";
   std::ofstream(later) << "MThd";
@@ -183,11 +190,19 @@ TEST_F(LaunchNames, InputBeforeTheFirstPictureLoadsThePlayerFirst) {
     SCOPED_TRACE(c.what);
     SetUp();
     SetArguments({"/music/a.mid"});
+    Startup startup(NoModule, nullptr);
     FrmPlayer window;
     PlayerControl& control = InstallDesktop(window);
     window.LoadView();
     window.show();
-    LoadPlayerAfterFirstPicture(control);
+    startup.WindowShown(control);
+    // The module is there, told by no event yet: its thread is waited for
+    // without the event loop, which would show the window's first picture.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!startup.ModuleOpened() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(startup.ModuleOpened());
     // No event has been handled yet: the window is not even exposed.
     ASSERT_FALSE(window.PlayerLoaded());
     c.input(window);

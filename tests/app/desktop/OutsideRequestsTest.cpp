@@ -17,8 +17,8 @@
 #include <sstream>
 
 #include "app/desktop/LaunchAdaptor.h"
-#include "app/desktop/OutsideRequests.h"
 #include "app/desktop/SingleInstance.h"
+#include "app/window/ActionGate.h"
 #include "platform/dialogs/ModalScope.h"
 #include "playlist/PlaylistFile.h"
 #include "tests/app/desktop/DesktopFixture.h"
@@ -304,34 +304,37 @@ TEST_F(Requests, NamesPastAFullListAreRefusedWithOneBox) {
 // behind what waited before it; a request's own steps run at once.
 TEST(OutsideRequestsGate, KeepsTheOrderRequestsCameIn) {
   QObject owner;
-  auto* gate = new OutsideRequests(&owner);
+  auto* gate = new ActionGate(&owner);
   std::vector<std::string> log;
   const auto note = [&log](const char* what) { return [&log, what] { log.emplace_back(what); }; };
+  const auto request = [gate](std::function<void()> action) {
+    gate->Enter(ActionGate::Entry::OutsideRequest, std::move(action));
+  };
 
-  gate->Run(note("now"));
+  request(note("now"));
   EXPECT_EQ(log, std::vector<std::string>{"now"});
   {
     const ModalScope box;
-    gate->Run(note("A"));
-    gate->Run([&] {
+    request(note("A"));
+    request([&] {
       log.emplace_back("B");
-      gate->Run(note("B's own step"));
+      request(note("B's own step"));
       const ModalScope inner;
-      gate->Run(note("D"));
+      request(note("D"));
     });
     EXPECT_EQ(log, std::vector<std::string>{"now"});
   }
   // The box has closed, but its command has not returned to the event loop.
   EXPECT_EQ(log, std::vector<std::string>{"now"});
-  gate->Run(note("C"));
+  request(note("C"));
   EXPECT_EQ(log, std::vector<std::string>{"now"});
   QTest::qWait(kBoxLoopMs);
   EXPECT_EQ(log, (std::vector<std::string>{"now", "A", "B", "B's own step", "C", "D"}));
 
   const ModalScope box;
-  gate->Run(note("after close"));
+  request(note("after close"));
   gate->Close();
-  gate->Run(note("after close"));
+  request(note("after close"));
   QTest::qWait(kBoxLoopMs);
   EXPECT_EQ(gate->WaitingCount(), 0U);
   EXPECT_EQ(log.back(), "D");

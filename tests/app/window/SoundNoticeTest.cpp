@@ -56,5 +56,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "Stopped", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A song's own bank refused is a warning under its own title that the song
+// plays on through; the notification that came with it is still read, so
+// the song's end it carried moves the list on.
+TEST_F(TransportTest, ARefusedSongBankIsAWarningAndTheEndBesideItStillActs) {
+  MakeList({"a.mid", "b.mid"});
+  DoubleClickRow(0);
+  ASSERT_EQ(State(), "Playing");
+  fake.RaiseOnce("GetNotificationPMSG",
+                 [] { throw Error(kErrSongBankRefused, "Banco della musica rifiutato."); });
+  ASSERT_TRUE(fake.EndSong());
+  EXPECT_EQ(fake.DeliverSignals(), 1);
+
+  ASSERT_EQ(boxes.Shown().size(), 1U);
+  EXPECT_EQ(boxes.Shown()[0].Text, "Banco della musica rifiutato.");
+  EXPECT_EQ(boxes.Shown()[0].Title, "Attenzione");
+  EXPECT_EQ(State(), "Playing");
+  EXPECT_EQ(PlayingName(), "b.mid");
+  EXPECT_EQ(MdlCodice::CurrentIndex, 2);
+}
+
 }  // namespace
 }  // namespace tw::test

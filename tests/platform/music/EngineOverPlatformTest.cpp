@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "MusicTestSupport.h"
 #include "engine/MdlDirectX7.h"
 #include "support/TestData.h"
@@ -26,13 +28,12 @@ class EngineOverPlatform : public ::testing::Test {
   std::vector<std::int32_t> Notifications() {
     std::vector<std::int32_t> options;
     for (;;) {
-      DMUS_NOTIFICATION_PMSG record;
-      record.NotificationOption = -1;
-      MdlDirectX7::ReadNotification(record);
-      if (record.NotificationOption == -1) {
+      const EngineNotification read = MdlDirectX7::ReadNotification();
+      const auto* record = std::get_if<DMUS_NOTIFICATION_PMSG>(&read);
+      if (record == nullptr) {
         return options;
       }
-      options.push_back(record.NotificationOption);
+      options.push_back(record->NotificationOption);
     }
   }
 

@@ -1,4 +1,4 @@
-#include "app/PreparedFaces.h"
+#include "app/startup/PreparedFaces.h"
 
 #include <QFontMetrics>
 #include <QString>
