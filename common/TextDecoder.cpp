@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/CharsetHandles.h"
+
 namespace tw {
 
 namespace {
@@ -38,6 +40,35 @@ std::string FromWindows1252(std::string_view bytes) {
     AppendUtf8(out, high ? kWindows1252High[c - 0x80] : char16_t{c});
   }
   return out;
+}
+
+// The detector's guesses that are taken; see the header for why the Latin
+// code pages are not.
+constexpr std::array<std::string_view, 12> kTrustedGuesses = {
+    "SHIFT_JIS", "EUC-JP", "GB18030",      "BIG5",   "EUC-TW", "EUC-KR",
+    "UHC",       "CP949",  "WINDOWS-1251", "KOI8-R", "IBM866", "ISO-8859-5"};
+
+bool IsTrusted(std::string_view guess) {
+  for (const std::string_view trusted : kTrustedGuesses) {
+    if (guess == trusted) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string ChooseEncoding(std::string_view joined) {
+  if (IsStrictUtf8(joined)) {
+    return std::string(kUtf8);
+  }
+  std::string guess = GuessCharset(joined);
+  if (IsTrusted(guess)) {
+    Utf8Converter converter(guess);
+    if (converter.Strict(joined)) {
+      return guess;
+    }
+  }
+  return std::string(kWindows1252);
 }
 
 }  // namespace
@@ -91,16 +122,20 @@ TextDecoder::TextDecoder(std::span<const std::string_view> texts) {
   for (const std::string_view text : texts) {
     joined += text;
   }
-  encoding_ = IsStrictUtf8(joined) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+  encoding_ = ChooseEncoding(joined);
 }
 
 std::string TextDecoder::Decode(std::string_view bytes) const {
   // A piece of a set judged UTF-8 as a whole passes as it stands, even the
   // half of a character that the next piece completes.
-  if (encoding_ == TextEncoding::Utf8) {
+  if (encoding_ == kUtf8) {
     return std::string(bytes);
   }
-  return FromWindows1252(bytes);
+  if (encoding_ == kWindows1252) {
+    return FromWindows1252(bytes);
+  }
+  Utf8Converter converter(encoding_);
+  return converter.Lenient(bytes);
 }
 
 std::string DecodeText(std::string_view bytes) { return TextDecoder({bytes}).Decode(bytes); }

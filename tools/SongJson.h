@@ -8,8 +8,8 @@
 namespace tw {
 
 // A JSON string literal for text bytes, read as the player shows them
-// (DecodeText: UTF-8, else Windows-1252): quotes, backslashes and control
-// characters escaped.
+// (DecodeText: UTF-8, else a detected encoding, else Windows-1252): quotes,
+// backslashes and control characters escaped.
 std::string JsonString(std::string_view text);
 
 // A JSON number for a double: the shortest text that reads back the same,

@@ -1,7 +1,9 @@
 #include "app/window/LyricsWindow.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -44,7 +46,47 @@ QLabel* MakeLine(QWidget* parent, int pointSize, bool bold) {
   return label;
 }
 
+// The words of a line up to a piece, as they would show: the spaces a line
+// ends with take no room.
+std::string LineText(const std::vector<LyricSyllable>& words, std::size_t from, std::size_t to) {
+  std::string text;
+  for (std::size_t i = from; i < to; ++i) {
+    text += words[i].Text;
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 }  // namespace
+
+std::vector<LyricLine> FitLyricLines(const std::vector<LyricSyllable>& words,
+                                     const std::vector<double>& seconds,
+                                     const std::function<int(const std::string&)>& measure, int width) {
+  std::vector<LyricLine> given = LyricLines(words);
+  if (given.size() == 1) {
+    given.clear();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const bool pause = i > 0 && i < seconds.size() && seconds[i] - seconds[i - 1] >= kLyricPauseSeconds;
+      if (i == 0 || pause) {
+        given.push_back(LyricLine{i, 0, false});
+      }
+      ++given.back().Count;
+    }
+  }
+  std::vector<LyricLine> fitted;
+  for (const LyricLine& line : given) {
+    LyricLine part{line.First, 0, line.NewParagraph};
+    for (std::size_t i = line.First; i < line.First + line.Count; ++i) {
+      if (part.Count > 0 && measure(LineText(words, part.First, i + 1)) > width) {
+        fitted.push_back(part);
+        part = LyricLine{i, 0, false};
+      }
+      ++part.Count;
+    }
+    fitted.push_back(part);
+  }
+  return fitted;
+}
 
 LyricPlace LyricPlaceAt(const std::vector<LyricLine>& lines, const std::vector<double>& seconds,
                         double position) {
@@ -85,13 +127,38 @@ void LyricsWindow::SetWords(std::vector<LyricSyllable> words, std::vector<double
   words_ = std::move(words);
   seconds_ = std::move(seconds);
   seconds_.resize(words_.size(), 0.0);
-  lines_ = LyricLines(words_);
   placeShown_ = false;
   if (words_.empty()) {
+    lines_.clear();
     ShowMessage(QString::fromUtf8(kNoWords));
     return;
   }
+  FitLines();
   Show(LyricPlace{});
+}
+
+void LyricsWindow::FitLines() {
+  const QFontMetrics metrics(current_->font());
+  const int room = std::max(1, width() - 2 * kMargin);
+  lines_ = FitLyricLines(
+      words_, seconds_,
+      [&metrics](const std::string& text) { return metrics.horizontalAdvance(QString::fromUtf8(text)); },
+      room);
+}
+
+void LyricsWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (lines_.empty()) {
+    return;
+  }
+  // The place is found again in the new lines: the piece being sung may now
+  // stand on another one.
+  const double position = placeShown_ && shown_.Line < lines_.size() && shown_.Sung > 0
+                              ? seconds_[lines_[shown_.Line].First + shown_.Sung - 1]
+                              : -1.0;
+  FitLines();
+  placeShown_ = false;
+  Show(LyricPlaceAt(lines_, seconds_, position));
 }
 
 void LyricsWindow::Clear() {

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/Lyric.h"
@@ -24,6 +26,21 @@ struct LyricPlace {
 // The place at a song position; seconds[i] is the time of piece i, sorted.
 LyricPlace LyricPlaceAt(const std::vector<LyricLine>& lines, const std::vector<double>& seconds,
                         double position);
+
+// How long a silence between two pieces counts as a pause in the words.
+inline constexpr double kLyricPauseSeconds = 2.0;
+
+// The lines to show, so that the piece being sung is always on screen. Many
+// files give no breaks at all (one word to a lyric event) or lines of forty
+// syllables, which wrapped in a window of a few lines hide the words being
+// sung. So: words without a single break are first cut at each pause of
+// kLyricPauseSeconds or more; then each line is cut, before the piece that
+// would not fit, into lines no wider than `width` as `measure` gives a
+// text's width (a piece wider than the width alone is a line of its own). A
+// cut line is no paragraph. seconds[i] is the time of piece i.
+std::vector<LyricLine> FitLyricLines(const std::vector<LyricSyllable>& words,
+                                     const std::vector<double>& seconds,
+                                     const std::function<int(const std::string&)>& measure, int width);
 
 // The small window of the song's words: the line being sung, the part
 // already sung marked in colour, and the next line below in grey. A normal
@@ -60,8 +77,11 @@ class LyricsWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The lines cut to the sung line's width, as it is now.
+  void FitLines();
   void Show(const LyricPlace& place);
   void ShowMessage(const QString& text);
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/MidiBytes.h"
-#include "common/TextDecoder.h"
+#include "platform/midifile/SongText.h"
 
 namespace tw {
 
@@ -63,12 +63,7 @@ std::string Printable(std::string_view text) {
 
 std::vector<LyricSyllable> SongLyrics(const Song& song) {
   const std::vector<RawPiece> pieces = RawPieces(song, IsKaraoke(song));
-  std::vector<std::string_view> texts;
-  texts.reserve(pieces.size());
-  for (const RawPiece& p : pieces) {
-    texts.push_back(p.Bytes);
-  }
-  const TextDecoder decoder(texts);
+  const TextDecoder decoder = SongTextDecoder(song);
 
   std::vector<LyricSyllable> syllables;
   bool pendingLine = false;

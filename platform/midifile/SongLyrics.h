@@ -21,10 +21,9 @@ namespace tw {
 //   lines and paragraphs here too: files converted from karaoke keep them.
 //
 // A karaoke file that also has lyric events sings its text events only:
-// converters write the same words twice. The words are decoded together
-// (TextDecoder): all as UTF-8 when they are UTF-8 together, else all as
-// Windows-1252. Pieces left empty (a bare mark) pass their break on to the
-// next piece. A song without words gives an empty list.
+// converters write the same words twice. The words are decoded in the
+// encoding of all the song's texts (SongTextDecoder), as its title is. Pieces left empty (a bare mark) pass
+// their break on to the next piece. A song without words gives an empty list.
 std::vector<LyricSyllable> SongLyrics(const Song& song);
 
 }  // namespace tw

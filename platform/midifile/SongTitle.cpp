@@ -4,9 +4,9 @@
 
 #include "common/Error.h"
 #include "common/MidiBytes.h"
-#include "common/TextDecoder.h"
 #include "platform/files/FileIo.h"
 #include "platform/midifile/SmfReader.h"
+#include "platform/midifile/SongText.h"
 
 namespace tw {
 
@@ -28,7 +28,7 @@ std::optional<std::string> SongTitle(const Song& song) {
       return std::nullopt;
     }
     text = text.substr(first, text.find_last_not_of(kPadding) - first + 1);
-    return DecodeText(text);
+    return SongTextDecoder(song).Decode(text);
   }
   return std::nullopt;
 }

@@ -11,7 +11,7 @@ namespace tw {
 
 // The song's own name: the text of the first sequence/track name meta event
 // (0xFF 0x03) of the first track chunk, trimmed of blanks and NULs, decoded
-// as every outside text is (DecodeText: UTF-8, else Windows-1252). Nothing
+// in the encoding of all the song's texts (SongTextDecoder). Nothing
 // when the first track names nothing, or names it only after damage that
 // cuts the track: a title is a nicety, never a reason to refuse a song.
 std::optional<std::string> SongTitle(const Song& song);

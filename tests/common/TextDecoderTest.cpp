@@ -78,25 +78,19 @@ TEST(TextDecoder, TextsOfOneOriginShareOneEncoding) {
   struct SetCase {
     const char* what;
     std::vector<std::string_view> texts;
-    TextEncoding encoding;
+    std::string_view encoding;
     std::vector<std::string> shown;
   };
   const SetCase cases[] = {
-      {"all UTF-8", {"Caf\xC3\xA9", "ok"}, TextEncoding::Utf8, {"Caf\xC3\xA9", "ok"}},
-      {"a character split over two pieces",
-       {"Gr\xC3", "\xBC\xC3\x9F"},
-       TextEncoding::Utf8,
-       {"Gr\xC3", "\xBC\xC3\x9F"}},
+      {"all UTF-8", {"Caf\xC3\xA9", "ok"}, kUtf8, {"Caf\xC3\xA9", "ok"}},
+      {"a character split over two pieces", {"Gr\xC3", "\xBC\xC3\x9F"}, kUtf8, {"Gr\xC3", "\xBC\xC3\x9F"}},
       // A piece that is UTF-8 on its own is still read with the others.
       {"one piece no UTF-8",
        {"Caf\xC3\xA9", "\x93ok\x94"},
-       TextEncoding::Windows1252,
+       kWindows1252,
        {"Caf\xC3\x83\xC2\xA9", "\xE2\x80\x9Cok\xE2\x80\x9D"}},
-      {"a sequence cut at the last piece's end",
-       {"ok", "\xC3"},
-       TextEncoding::Windows1252,
-       {"ok", "\xC3\x83"}},
-      {"no texts", {}, TextEncoding::Utf8, {}},
+      {"a sequence cut at the last piece's end", {"ok", "\xC3"}, kWindows1252, {"ok", "\xC3\x83"}},
+      {"no texts", {}, kUtf8, {}},
   };
   for (const SetCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,6 +102,122 @@ TEST(TextDecoder, TextsOfOneOriginShareOneEncoding) {
     }
     EXPECT_EQ(shown, c.shown);
   }
+}
+
+// iconv's writing of UTF-8 text in another encoding, so that the samples stay
+// readable here.
+std::string Encoded(const char* charset, std::string_view utf8) {
+  iconv_t convert = iconv_open(charset, "UTF-8");
+  EXPECT_NE(convert, reinterpret_cast<iconv_t>(-1)) << charset;
+  if (convert == reinterpret_cast<iconv_t>(-1)) {
+    return {};
+  }
+  std::string in(utf8);
+  std::string out(in.size() * 4 + 8, '\0');
+  char* inPlace = in.data();
+  std::size_t inLeft = in.size();
+  char* outPlace = out.data();
+  std::size_t outLeft = out.size();
+  EXPECT_NE(iconv(convert, &inPlace, &inLeft, &outPlace, &outLeft), static_cast<std::size_t>(-1)) << charset;
+  iconv_close(convert);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// What a song holds: a title and a few lines of words, in the encoding its
+// author's system wrote.
+struct SongTextCase {
+  const char* charset;
+  std::vector<std::string_view> lines;
+  std::string_view chosen;
+};
+
+const SongTextCase kSongTexts[] = {
+    {"SHIFT_JIS", {"さくら さくら", "やよいの そらは", "みわたす かぎり", "かすみか くもか"}, "SHIFT_JIS"},
+    {"EUC-JP", {"ふるさと", "うさぎ追いし かの山", "小鮒釣りし かの川", "夢は今も めぐりて"}, "EUC-JP"},
+    // GBK is read as GB18030, the encoding that contains it.
+    {"GBK", {"月亮代表我的心", "你问我爱你有多深", "我爱你有几分", "我的情也真 我的爱也真"}, "GB18030"},
+    {"BIG5", {"月亮代表我的心", "你問我愛你有多深", "我愛你有幾分", "我的情也真 我的愛也真"}, "BIG5"},
+    // EUC-KR is read as UHC, the code page that contains it.
+    {"EUC-KR",
+     {"아리랑", "아리랑 아리랑 아라리요", "아리랑 고개로 넘어간다", "나를 버리고 가시는 님은"},
+     "UHC"},
+    {"WINDOWS-1251", {"Катюша", "Расцветали яблони и груши", "Поплыли туманы над рекой"}, "WINDOWS-1251"},
+    {"WINDOWS-1252",
+     {"Frère Jacques", "Dormez-vous ? Sonnez les matines", "Ding, daing, dong"},
+     kWindows1252},
+    {"WINDOWS-1252", {"Für Elise", "Schöne Grüße aus München", "über die Brücke"}, kWindows1252},
+    {"UTF-8", {"さくら さくら", "Расцветали яблони", "città"}, kUtf8},
+};
+
+TEST(TextDecoder, ASongsTextsAreReadInTheEncodingTheyWereWrittenIn) {
+  for (const SongTextCase& c : kSongTexts) {
+    SCOPED_TRACE(c.charset);
+    std::vector<std::string> bytes;
+    for (const std::string_view line : c.lines) {
+      bytes.push_back(Encoded(c.charset, line));
+    }
+    const std::vector<std::string_view> texts(bytes.begin(), bytes.end());
+    const TextDecoder decoder(texts);
+    EXPECT_EQ(decoder.Encoding(), c.chosen);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(decoder.Decode(texts[i]), c.lines[i]);
+    }
+  }
+}
+
+TEST(TextDecoder, AShiftJisTitleAloneIsJapanese) {
+  const std::string title = Encoded("SHIFT_JIS", "さくら さくら");
+  EXPECT_EQ(DecodeText(title), "さくら さくら");
+}
+
+std::size_t Characters(std::string_view utf8) {
+  std::size_t count = 0;
+  for (const char ch : utf8) {
+    count += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
+  }
+  return count;
+}
+
+// Texts that no detected encoding reads whole fall back on Windows-1252: every
+// byte still shows, the ASCII ones as they are.
+TEST(TextDecoder, MixedOrBrokenTextsFallBackOnWindows1252) {
+  struct FallbackCase {
+    const char* what;
+    std::vector<std::string> texts;
+  };
+  const FallbackCase cases[] = {
+      {"a Shift-JIS title over Cyrillic words",
+       {Encoded("SHIFT_JIS", "さくら さくら やよいの そらは"),
+        Encoded("WINDOWS-1251", "Расцветали яблони и груши")}},
+      {"Shift-JIS words cut by a stray byte",
+       {Encoded("SHIFT_JIS", "みわたす かぎり"), "\x82 ", Encoded("SHIFT_JIS", "かすみか くもか")}},
+      {"Big5 words with a half character at the end",
+       {Encoded("BIG5", "月亮代表我的心"), Encoded("BIG5", "你問我愛你有多深") + "\xA4"}},
+  };
+  for (const FallbackCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string_view> texts(c.texts.begin(), c.texts.end());
+    const TextDecoder decoder(texts);
+    EXPECT_EQ(decoder.Encoding(), kWindows1252);
+    for (const std::string_view text : texts) {
+      const std::string shown = decoder.Decode(text);
+      EXPECT_TRUE(IsStrictUtf8(shown));
+      EXPECT_EQ(Characters(shown), text.size()) << "each byte is one character";
+    }
+  }
+}
+
+// A character of a multi-byte encoding cut in two by the end of a piece shows
+// as the replacement character; the other pieces are whole.
+TEST(TextDecoder, AHalfCharacterAtAPiecesEndIsReplaced) {
+  const std::string words = Encoded("SHIFT_JIS", "さくら さくら やよいの そらは みわたす かぎり");
+  const std::string cut = words.substr(0, 3);
+  const std::string rest = words.substr(3);
+  const TextDecoder decoder({cut, rest});
+  ASSERT_EQ(decoder.Encoding(), "SHIFT_JIS");
+  EXPECT_EQ(decoder.Decode(cut), "さ\xEF\xBF\xBD");
+  EXPECT_EQ(decoder.Decode(Encoded("SHIFT_JIS", "くら")), "くら");
 }
 
 TEST(TextDecoder, EachPartOfAPathIsDecodedOnItsOwn) {

@@ -221,5 +221,31 @@ class LyricsTest(unittest.TestCase):
                 self.assertLess(abs(mark - onset), 0.05, f"marks {marks}, notes {onsets}")
 
 
+def shift_jis_song():
+    """A song written on a Japanese system: its track name and its words in
+    Shift-JIS, one line of words to a lyric event."""
+    title = "さくら さくら".encode("shift_jis")
+    events = [(0, b"\xff\x03" + bytes([len(title)]) + title)]
+    for n, line in enumerate(["さくら さくら\r", "やよいの そらは\r", "みわたす かぎり"]):
+        data = line.encode("shift_jis")
+        events.append((smf.ticks(0.5 + n), b"\xff\x05" + bytes([len(data)]) + data))
+    events += smf.notes(smf.ticks(0.1), smf.ticks(4), [60])
+    return smf.song(events, smf.ticks(SONG_SECONDS))
+
+
+class SongTextTest(unittest.TestCase):
+    def test_a_shift_jis_title_and_words_read_as_japanese_on_the_media_controls(self):
+        with Session() as session:
+            song = session.write_file("sakura.mid", shift_jis_song())
+            player = session.start_player([song], env=SMALL_SOUNDFONT)
+            player.wait_window()
+            ctl = Mpris(session)
+            ctl.wait(["status"], "Playing")
+            ctl.wait(["metadata", "xesam:title"], "さくら さくら")
+            self.assertEqual(ctl("metadata", "xesam:asText"), "さくら さくら\nやよいの そらは\nみわたす かぎり")
+            player.close()
+            self.assertEqual(player.wait_exit(), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -26,7 +26,7 @@ check field "$fields" "^Version: ${version//./\\.}$"
 check field "$fields" "^Section: sound$"
 depends="$(dpkg-deb -f "$deb" Depends)"
 # From the binaries, by dpkg-shlibdeps, and the SoundFont named by hand.
-for dependency in timgm6mb-soundfont libqt6widgets6 libqt6dbus6 libfluidsynth3 libasound2 libc6 libstdc\\+\\+6; do
+for dependency in timgm6mb-soundfont libqt6widgets6 libqt6dbus6 libfluidsynth3 libasound2 libuchardet0 libc6 libstdc\\+\\+6; do
   check dependency "$depends" "(^|, )$dependency( |,|$)"
 done
 

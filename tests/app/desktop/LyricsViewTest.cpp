@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/desktop/LyricsView.h"
 #include "app/desktop/MprisAdaptors.h"
@@ -193,6 +198,102 @@ TEST(LyricsWindowTest, TheNextPieceIsTheFirstSungAfterThePosition) {
   }
   lyrics.Clear();
   EXPECT_EQ(lyrics.NextPieceAfter(0.0), std::nullopt);
+}
+
+std::vector<std::tuple<std::size_t, std::size_t, bool>> Shape(const std::vector<LyricLine>& lines) {
+  std::vector<std::tuple<std::size_t, std::size_t, bool>> out;
+  for (const LyricLine& l : lines) {
+    out.emplace_back(l.First, l.Count, l.NewParagraph);
+  }
+  return out;
+}
+
+// Lines cut to a width of ten characters, each character one unit wide.
+TEST(FitLyricLines, CutsLongLinesByWidthAndUnbrokenWordsAtPauses) {
+  using Lines = std::vector<std::tuple<std::size_t, std::size_t, bool>>;
+  const auto characters = [](const std::string& text) { return static_cast<int>(text.size()); };
+  struct Case {
+    const char* what;
+    std::vector<LyricSyllable> words;
+    std::vector<double> seconds;
+    Lines lines;
+  };
+  const auto word = [](const char* text, bool line = false, bool paragraph = false) {
+    return LyricSyllable{0, text, line || paragraph, paragraph};
+  };
+  const Case cases[] = {
+      {"one word a piece, no break: as many as fit",
+       {word("aa ", true), word("aa "), word("aa "), word("aa "), word("aa "), word("aa "), word("aa ")},
+       {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0},
+       {{0, 3, false}, {3, 3, false}, {6, 1, false}}},
+      {"the spaces a line ends with take no room",
+       {word("abcd ", true), word("efghi "), word("j")},
+       {0.0, 0.5, 1.0},
+       {{0, 2, false}, {2, 1, false}}},
+      {"no break: a pause starts a line",
+       {word("a ", true), word("b "), word("c "), word("d")},
+       {0.0, 0.5, 2.5, 3.0},
+       {{0, 2, false}, {2, 2, false}}},
+      {"a silence just short of a pause is none",
+       {word("a ", true), word("b ")},
+       {0.0, 1.9},
+       {{0, 2, false}}},
+      {"the file's own breaks are kept, and pauses then ignored",
+       {word("a ", true), word("b "), word("c", true)},
+       {0.0, 5.0, 6.0},
+       {{0, 2, false}, {2, 1, false}}},
+      {"a piece wider than the window stands alone",
+       {word("x ", true), word("abcdefghijkl"), word("y")},
+       {0.0, 0.5, 1.0},
+       {{0, 1, false}, {1, 1, false}, {2, 1, false}}},
+      {"a cut paragraph is a paragraph once",
+       {word("aa ", true), word("bbbb ", false, true), word("cccc "), word("dddd")},
+       {0.0, 0.5, 1.0, 1.5},
+       {{0, 1, false}, {1, 2, true}, {3, 1, false}}},
+      {"no words", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Shape(FitLyricLines(c.words, c.seconds, characters, 10)), c.lines);
+  }
+}
+
+// A song that sings one word every half second with no break at all: at
+// every moment the word being sung is on the sung line, which fits the
+// window, and the next words follow below.
+TEST(LyricsWindowTest, TheSungWordIsAlwaysOnScreen) {
+  constexpr int kWords = 120;
+  std::vector<LyricSyllable> words;
+  std::vector<double> seconds;
+  for (int i = 0; i < kWords; ++i) {
+    words.push_back({i * 384, "parola" + std::to_string(i) + " ", i == 0, false});
+    seconds.push_back(i * 0.5);
+  }
+  LyricsWindow lyrics;
+  lyrics.resize(520, 150);
+  lyrics.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&lyrics));
+  lyrics.SetWords(words, seconds);
+  const auto* line = lyrics.findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(line, nullptr);
+  for (const int width : {520, 300}) {
+    lyrics.resize(width, 150);
+    QCoreApplication::processEvents();
+    for (const double position : {0.0, 4.5, 10.8, 17.1, 23.4, 40.0, 59.5}) {
+      SCOPED_TRACE(std::to_string(width) + " px at " + std::to_string(position) + " s");
+      lyrics.ShowAt(position);
+      const auto sung = static_cast<int>(position / 0.5);
+      const QString expected = QStringLiteral("parola%1 ").arg(sung);
+      EXPECT_TRUE(lyrics.SungText().endsWith(expected)) << lyrics.SungText().toStdString();
+      const QString shown = (lyrics.SungText() + lyrics.RestText()).trimmed();
+      EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(shown), width - 32);
+      if (sung + 1 < kWords && !lyrics.RestText().isEmpty()) {
+        EXPECT_TRUE(lyrics.RestText().startsWith(QStringLiteral("parola%1 ").arg(sung + 1)));
+      } else if (sung + 1 < kWords) {
+        EXPECT_TRUE(lyrics.NextText().startsWith(QStringLiteral("parola%1 ").arg(sung + 1)));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <string>
 #include <vector>
 
@@ -123,6 +125,59 @@ TEST(SongText, TheSameBytesReadTheSameAsTitleAndAsWords) {
     ASSERT_EQ(words.size(), 1u);
     EXPECT_EQ(words[0].Text, c.text);
     EXPECT_EQ(SongTitle(song), c.text);
+  }
+}
+
+std::string Encoded(const char* charset, const std::string& utf8) {
+  iconv_t convert = iconv_open(charset, "UTF-8");
+  EXPECT_NE(convert, reinterpret_cast<iconv_t>(-1)) << charset;
+  if (convert == reinterpret_cast<iconv_t>(-1)) {
+    return {};
+  }
+  std::string in(utf8);
+  std::string out(in.size() * 4 + 8, '\0');
+  char* inPlace = in.data();
+  std::size_t inLeft = in.size();
+  char* outPlace = out.data();
+  std::size_t outLeft = out.size();
+  EXPECT_NE(iconv(convert, &inPlace, &inLeft, &outPlace, &outLeft), static_cast<std::size_t>(-1)) << charset;
+  iconv_close(convert);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// A song's title, words and markers are judged together: a title of a few
+// letters takes the encoding its words show.
+TEST(SongText, TheTitleAndTheWordsShareTheSongsEncoding) {
+  struct Case {
+    const char* charset;
+    std::string title;
+    Strings words;
+  };
+  const Case cases[] = {
+      {"SHIFT_JIS", "さくら", {"さくら さくら ", "やよいの そらは ", "みわたす かぎり"}},
+      {"GBK", "茉莉花", {"好一朵美丽的茉莉花 ", "芬芳美丽满枝桠 ", "又香又白人人夸"}},
+      {"EUC-KR", "아리랑", {"아리랑 아리랑 ", "아라리요 ", "아리랑 고개로 넘어간다"}},
+      {"WINDOWS-1251", "Катюша", {"Расцветали яблони и груши, ", "поплыли туманы над рекой"}},
+      {"WINDOWS-1252", "Für Elise", {"Schöne Grüße ", "aus München"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charset);
+    // The title, then one word every 96 ticks, then a note so that the
+    // song holds music.
+    Bytes body = TrackBody({{0, Sung(3, Encoded(c.charset, c.title))}, {0, Sung(6, "Intro")}}, false);
+    for (const std::string& word : c.words) {
+      Append(body, VarLen(96));
+      Append(body, Sung(5, Encoded(c.charset, word)));
+    }
+    Append(body, TrackBody({{0, kNote}}));
+    const Song song = MustRead(Smf(0, 768, {Chunk("MTrk", body)}));
+    EXPECT_EQ(SongTitle(song), c.title);
+    Strings sung;
+    for (const LyricSyllable& s : SongLyrics(song)) {
+      sung.push_back(s.Text);
+    }
+    EXPECT_EQ(sung, c.words);
   }
 }
 
