@@ -28,8 +28,18 @@ void* operator new(std::size_t size) {
   }
   throw std::bad_alloc();
 }
+// The nothrow form too (std::stable_sort's buffer takes it): under the
+// sanitizer its own would hand out memory that the delete above frees with
+// free, which it reports as a mismatch.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (counting) {
+    ++allocations;
+  }
+  return std::malloc(size == 0 ? 1 : size);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace tw {
 namespace {
