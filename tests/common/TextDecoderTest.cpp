@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "common/TextDecoder.h"
+#include "support/Encoded.h"
 
 namespace tw {
 namespace {
+
+using test::Encoded;
 
 struct TextCase {
   const char* what;
@@ -102,26 +105,6 @@ TEST(TextDecoder, TextsOfOneOriginShareOneEncoding) {
     }
     EXPECT_EQ(shown, c.shown);
   }
-}
-
-// iconv's writing of UTF-8 text in another encoding, so that the samples stay
-// readable here.
-std::string Encoded(const char* charset, std::string_view utf8) {
-  iconv_t convert = iconv_open(charset, "UTF-8");
-  EXPECT_NE(convert, reinterpret_cast<iconv_t>(-1)) << charset;
-  if (convert == reinterpret_cast<iconv_t>(-1)) {
-    return {};
-  }
-  std::string in(utf8);
-  std::string out(in.size() * 4 + 8, '\0');
-  char* inPlace = in.data();
-  std::size_t inLeft = in.size();
-  char* outPlace = out.data();
-  std::size_t outLeft = out.size();
-  EXPECT_NE(iconv(convert, &inPlace, &inLeft, &outPlace, &outLeft), static_cast<std::size_t>(-1)) << charset;
-  iconv_close(convert);
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 // What a song holds: a title and a few lines of words, in the encoding its

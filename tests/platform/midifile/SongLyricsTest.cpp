@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <string>
 #include <vector>
 
@@ -9,6 +7,7 @@
 #include "common/Lyric.h"
 #include "platform/midifile/SongLyrics.h"
 #include "platform/midifile/SongTitle.h"
+#include "support/Encoded.h"
 
 namespace tw::test {
 namespace {
@@ -126,24 +125,6 @@ TEST(SongText, TheSameBytesReadTheSameAsTitleAndAsWords) {
     EXPECT_EQ(words[0].Text, c.text);
     EXPECT_EQ(SongTitle(song), c.text);
   }
-}
-
-std::string Encoded(const char* charset, const std::string& utf8) {
-  iconv_t convert = iconv_open(charset, "UTF-8");
-  EXPECT_NE(convert, reinterpret_cast<iconv_t>(-1)) << charset;
-  if (convert == reinterpret_cast<iconv_t>(-1)) {
-    return {};
-  }
-  std::string in(utf8);
-  std::string out(in.size() * 4 + 8, '\0');
-  char* inPlace = in.data();
-  std::size_t inLeft = in.size();
-  char* outPlace = out.data();
-  std::size_t outLeft = out.size();
-  EXPECT_NE(iconv(convert, &inPlace, &inLeft, &outPlace, &outLeft), static_cast<std::size_t>(-1)) << charset;
-  iconv_close(convert);
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 // A song's title, words and markers are judged together: a title of a few
